@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs every Debian 12 package the build, the editor and the tests need.
+set -e
+SUDO=
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake git \
+  python3.11 libpython3.11-dev pybind11-dev \
+  libwxgtk3.2-dev \
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
+  zlib1g-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth xfonts-base
