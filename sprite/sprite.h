@@ -1,0 +1,80 @@
+// The editor's document: images, palette and animations, held as the
+// instance dictionary of a pickled `sprite.Sprite` so that attributes and
+// record keys this editor does not know are carried through unchanged.
+//
+//   animations : list of animations; animation = list of frames;
+//   frame      : dict {"extraX", "extraY", "subframes"};
+//   subframe   : dict with the eleven keys of kSubframeKeys.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sprite/value.h"
+
+namespace qorl {
+
+constexpr int IMAGE_RGBA = 1;
+constexpr int IMAGE_INDEX = 2;
+
+// Record keys, in the order the editor shows them.
+extern const char* const kSubframeKeys[11];  // "x","y","imageNum","direction","red","green","blue","alpha","scaleX","scaleY","rgba"
+extern const char* const kFrameKeys[3];      // "extraX","extraY","subframes"
+
+// A violated document invariant, or a caller error on a record operation.
+class SpriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Sprite {
+ public:
+  Sprite();  // no attributes at all, like a freshly built instance
+
+  // The instance dictionary (attribute name as bytes -> value).
+  Dict& attributes() { return *attrs_; }
+  const Dict& attributes() const { return *attrs_; }
+  const DictPtr& attributesPtr() const { return attrs_; }
+
+  bool has(const std::string& name) const { return attrs_->find(name) != nullptr; }
+  Value& attr(const std::string& name);              // throws SpriteError when missing
+  const Value& attr(const std::string& name) const;  // throws SpriteError when missing
+  void setAttr(const std::string& name, Value v) { attrs_->set(Value::bytes(name), std::move(v)); }
+
+  // Convenience views of the well-known attributes (throw SpriteError when
+  // missing or of the wrong type).
+  List& animations() const;
+  List& images() const;
+  List& rgbaImages() const;
+  int64_t nImages() const;
+  int64_t ntextures() const;
+  const Bytes& pal() const;
+
+  // Record operations; indices are 0-based. An index outside the lists
+  // throws SpriteError and changes nothing.
+  int64_t getNFrames(int64_t nanim) const;
+  static Value _getEmptySubframe();
+  static Value _getEmptyFrame();
+  static Value _getEmptyAnim();
+  void addSubframe(int64_t nanim, int64_t nframe);
+  void addFrame(int64_t nanim);
+  void addAnim();
+
+  // Checks every invariant the editor relies on (counts, record keys, pixel
+  // string sizes, palette size); throws SpriteError saying what and where.
+  void validate() const;
+
+  // Drawing (GL; defined in the drawing library, see drawing.h).
+  void initDrawing();
+  void draw(int64_t nanim, int64_t nframe) const;
+
+ private:
+  DictPtr attrs_;
+};
+
+// Record field helpers shared by drawing, editor and tools.
+const Value& recordField(const Value& record, const char* key);  // throws SpriteError when absent
+Value& recordField(Value& record, const char* key);
+
+}  // namespace qorl

@@ -1,0 +1,115 @@
+// The document's values: the small set of Python-like types a ".sprite"
+// stream can hold (none, booleans, integers, reals, byte strings, tuples,
+// lists, dictionaries). Containers are shared nodes so that a Python view of
+// a record stays valid (and live) for as long as anyone holds it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qorl {
+
+class Value;
+
+using Bytes = std::string;  // raw bytes; std::string for cheap small strings
+using List = std::vector<Value>;
+using Tuple = std::vector<Value>;
+
+// Integers wider than 64 bits, kept as the little-endian two's complement
+// bytes of the stream so they survive a read/write round trip unchanged.
+struct BigInt {
+  std::string le_bytes;
+  bool operator==(const BigInt& o) const { return le_bytes == o.le_bytes; }
+};
+
+struct None {
+  bool operator==(const None&) const { return true; }
+};
+
+// Dictionary that keeps insertion order (the writer emits entries in it).
+class Dict {
+ public:
+  using Entry = std::pair<Value, Value>;
+  const Value* find(const Value& key) const;
+  Value* find(const Value& key);
+  const Value* find(const std::string& bytesKey) const;
+  Value* find(const std::string& bytesKey);
+  void set(Value key, Value value);  // replaces an existing key in place
+  bool erase(const Value& key);
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+using BytesPtr = std::shared_ptr<Bytes>;
+using ListPtr = std::shared_ptr<List>;
+using TuplePtr = std::shared_ptr<Tuple>;
+using DictPtr = std::shared_ptr<Dict>;
+
+class Value {
+ public:
+  using Variant = std::variant<None, bool, int64_t, BigInt, double, BytesPtr, TuplePtr, ListPtr, DictPtr>;
+
+  Value() : v_(None{}) {}
+  Value(None n) : v_(n) {}
+  Value(bool b) : v_(b) {}
+  Value(int i) : v_(int64_t{i}) {}
+  Value(int64_t i) : v_(i) {}
+  Value(BigInt b) : v_(std::move(b)) {}
+  Value(double d) : v_(d) {}
+  Value(BytesPtr b) : v_(std::move(b)) {}
+  Value(TuplePtr t) : v_(std::move(t)) {}
+  Value(ListPtr l) : v_(std::move(l)) {}
+  Value(DictPtr d) : v_(std::move(d)) {}
+
+  static Value bytes(std::string s) { return Value(std::make_shared<Bytes>(std::move(s))); }
+  static Value list(List items = {}) { return Value(std::make_shared<List>(std::move(items))); }
+  static Value tuple(Tuple items = {}) { return Value(std::make_shared<Tuple>(std::move(items))); }
+  static Value dict() { return Value(std::make_shared<Dict>()); }
+
+  const Variant& variant() const { return v_; }
+  Variant& variant() { return v_; }
+
+  bool isNone() const { return std::holds_alternative<None>(v_); }
+  bool isBool() const { return std::holds_alternative<bool>(v_); }
+  bool isInt() const { return std::holds_alternative<int64_t>(v_); }
+  bool isReal() const { return std::holds_alternative<double>(v_); }
+  bool isNumber() const { return isInt() || isReal() || isBool(); }
+  bool isBytes() const { return std::holds_alternative<BytesPtr>(v_); }
+  bool isTuple() const { return std::holds_alternative<TuplePtr>(v_); }
+  bool isList() const { return std::holds_alternative<ListPtr>(v_); }
+  bool isDict() const { return std::holds_alternative<DictPtr>(v_); }
+
+  // Typed access; each throws std::runtime_error naming the expected type.
+  int64_t asInt() const;    // bools count as 1 or 0; reals are refused
+  double asReal() const;    // any number converted to a real
+  const Bytes& asBytes() const;
+  const BytesPtr& bytesPtr() const;
+  const TuplePtr& tuplePtr() const;
+  const ListPtr& listPtr() const;
+  const DictPtr& dictPtr() const;
+  List& asList() const { return *listPtr(); }
+  Tuple& asTuple() const { return *tuplePtr(); }
+  Dict& asDict() const { return *dictPtr(); }
+
+  // Structural equality (containers compared by content).
+  bool operator==(const Value& o) const;
+  bool operator!=(const Value& o) const { return !(*this == o); }
+
+  // A copy that shares no container with the original.
+  Value deepCopy() const;
+
+  const char* typeName() const;
+
+ private:
+  Variant v_;
+};
+
+}  // namespace qorl
