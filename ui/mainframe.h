@@ -1,0 +1,166 @@
+// The editor's main window: toolbar, lists, menus, the display window with
+// the view, and every command the editor offers on the current document.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sprite/sprite.h"
+#include "sprite/value.h"
+#include "ui/glcanvas.h"
+
+class wxListCtrl;
+class wxListEvent;
+class wxMenuBar;
+class wxSlider;
+class wxSpinCtrl;
+class wxSpinEvent;
+class wxSplitterWindow;
+class wxToolBar;
+class wxScrollEvent;
+class qorlImageList;
+
+namespace qorl {
+struct PluginModule;  // a discovered plugin (pluginhost/)
+using PluginList = std::vector<std::shared_ptr<PluginModule>>;
+}  // namespace qorl
+
+// Screen position of the main window; the display window sits to its right
+// and the image list dialog below it.
+constexpr int posx = 50;
+constexpr int posy = 50;
+
+// Twelve fresh ids, drawn in this order when the program loads.
+extern const wxWindowID wxID_QORLMAINFRAME;
+extern const wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1;
+extern const wxWindowID wxID_QORLMAINFRAMESPLITWINDOW;
+extern const wxWindowID wxID_QORLMAINFRAMESTATUSBAR;
+extern const wxWindowID wxID_QORLMAINFRAMETOOLBAR;
+extern const wxWindowID wxID_SPIN;
+extern const wxWindowID wxID_SLIDER;
+extern const wxWindowID ID_Timer;
+extern const wxWindowID ID_SUBFRAMES;
+extern const wxWindowID ID_PARAMS;
+extern const wxWindowID ID_IMAGE_LIST;
+extern const wxWindowID ID_LARC;
+
+class qorlMainFrame : public wxFrame, public qorlGLMediator {
+ public:
+  explicit qorlMainFrame(wxWindow* parent);
+  ~qorlMainFrame() override;
+
+  // ---- shared state -------------------------------------------------------
+  std::shared_ptr<qorl::Sprite> sprite;  // null while no document is open
+  bool loop = true;
+  bool animating = false;
+  int currentParams = -1;  // row of lsubframes shown in lparams; 0 = "Frame info"
+  int mx = 0;              // last pointer position on the view, for dragging
+  int my = 0;
+  qorl::PluginList importplugins;
+  qorl::PluginList exportplugins;
+  qorl::PluginList toolplugins;
+  int lastplug = -1;  // id of the plugin command run last
+
+  wxToolBar* toolbar = nullptr;
+  wxSpinCtrl* animspin = nullptr;     // current animation, counted from 1
+  wxSlider* frameslider = nullptr;    // current frame, counted from 1
+  wxSplitterWindow* subsplitwindow = nullptr;
+  qorlGLCanvas* glcanvas = nullptr;   // lives in the "Display" window
+  wxListCtrl* lparams = nullptr;
+  wxListCtrl* lsubframes = nullptr;
+  wxTimer timer;                      // playback clock, id ID_Timer
+  wxMenuBar* menubar = nullptr;
+  qorlImageList* dialog = nullptr;
+  std::vector<wxWindowID> bmpid;      // thumbnail ids, in image order
+
+  // ---- construction -------------------------------------------------------
+  void _init_ctrls(wxWindow* prnt);
+  void _init_utils();
+  void init_ctrls(wxWindow* parent);
+
+  // ---- showing the document ----------------------------------------------
+  void draw() override;
+  void updateDisplay();
+
+  // ---- animation structure (Edit menu) -----------------------------------
+  void addAnim(wxCommandEvent& event);
+  void copyAnim(wxCommandEvent& event);
+  void delAnim(wxCommandEvent& event);
+  void switchAnim(wxCommandEvent& event);
+  void reverseAnim(wxCommandEvent& event);
+  void addFrame(wxCommandEvent& event);
+  void copyFrame(wxCommandEvent& event);
+  void delFrame(wxCommandEvent& event);
+  void addSubframe(wxCommandEvent& event);
+  void copySubframe(wxCommandEvent& event);
+  void delSubframe(wxCommandEvent& event);
+  void menuMoveForward(wxCommandEvent& event);
+  void menuMoveBackward(wxCommandEvent& event);
+
+  // ---- subframe parameters and dragging ----------------------------------
+  void updateLists();
+  void selectSubframe(wxListEvent& event);
+  void updateParams(int i);
+  void setExtraX(const qorl::Value& extraX);
+  void setExtraY(const qorl::Value& extraY);
+  void setSubValue(const std::string& name, const qorl::Value& value, int64_t subframe);
+  void editParams(wxListEvent& event);
+  void mouseDown(wxMouseEvent& event) override;
+  void mouseUp(wxMouseEvent& event) override;
+  void mouseMove(wxMouseEvent& event) override;
+  void update();
+  void moveForward(wxCommandEvent& event);
+  void moveBackward(wxCommandEvent& event);
+  void moveFront(wxCommandEvent& event);
+  void moveBack(wxCommandEvent& event);
+
+  // ---- documents and playback --------------------------------------------
+  void toolbarevent(wxCommandEvent& event);
+  void stopAnim();
+  void loadFile(const std::string& filename);
+  // Writes the document to `filename` through a temporary file beside it, so
+  // a failure leaves an existing file as it was. Does nothing (returns false)
+  // while no document is open; throws when the write fails.
+  bool saveFile(const std::string& filename);
+  void initSprite();
+  void Notify(wxTimerEvent& event);
+  void animspinevent(wxSpinEvent& event);
+  void frameslidevent(wxScrollEvent& event);
+  // The dialog halves of Open and Save (the file work is in loadFile/saveFile).
+  void openWithDialog();
+  void saveWithDialog();
+
+  // ---- image list dialog --------------------------------------------------
+  void updateImageDialog();
+  void imageSelect(int id);
+
+  // ---- plugins ------------------------------------------------------------
+  void pluginmenu(wxCommandEvent& event);
+  void pluginmenuRepeat(wxCommandEvent& event);
+  void helpmenu(wxCommandEvent& event);
+  void reload(wxCommandEvent& event);
+
+  // ---- current position, as the controls hold it -------------------------
+  int currentAnimIndex() const;   // animspin value - 1
+  int currentFrameIndex() const;  // frameslider value - 1
+  // The current frame record, or null when the position is outside the lists.
+  qorl::Value* currentFrame();
+
+  // Called (once, after the repaint finished) when the view has drawn for the
+  // first time; start-up measurement and the end-to-end test hook onto it.
+  std::function<void()> onFirstPaint;
+
+ private:
+  void buildToolbar();
+  void buildMenus();
+  bool firstPaintSeen_ = false;
+};
+
+// The main window unit's factory, as the application calls it.
+qorlMainFrame* create(wxWindow* parent);
