@@ -7,6 +7,7 @@
 //   subframe   : dict with the eleven keys of kSubframeKeys.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class SpriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+struct DrawingTextures;  // defined by the drawing library
 
 class Sprite {
  public:
@@ -68,9 +71,14 @@ class Sprite {
   // Drawing (GL; defined in the drawing library, see drawing.h).
   void initDrawing();
   void draw(int64_t nanim, int64_t nframe) const;
+  // Deletes the textures that initDrawing made (never names merely read from
+  // a file). Call with the GL context current when the sprite stops being
+  // shown; the last copy of the sprite to go does the same.
+  void releaseDrawing();
 
  private:
   DictPtr attrs_;
+  std::shared_ptr<DrawingTextures> drawing_;  // texture names this sprite owns
 };
 
 // Record field helpers shared by drawing, editor and tools.
