@@ -2,6 +2,10 @@
 // stream can hold (none, booleans, integers, reals, byte strings, tuples,
 // lists, dictionaries). Containers are shared nodes so that a Python view of
 // a record stays valid (and live) for as long as anyone holds it.
+//
+// Byte strings are immutable once built (like Python's bytes): the reader may
+// let several values point at one byte string, so never change one in place;
+// replace the value instead.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +21,17 @@ class Value;
 
 using Bytes = std::string;  // raw bytes; std::string for cheap small strings
 using List = std::vector<Value>;
-using Tuple = std::vector<Value>;
+// A distinct type (not an alias of List) so that a value knows whether it is
+// a tuple or a list; it is used exactly like a std::vector<Value>.
+struct Tuple : std::vector<Value> {
+  using std::vector<Value>::vector;
+  Tuple() = default;
+  explicit Tuple(std::vector<Value> items) : std::vector<Value>(std::move(items)) {}
+};
 
-// Integers wider than 64 bits, kept as the little-endian two's complement
-// bytes of the stream so they survive a read/write round trip unchanged.
+// Integers wider than 64 bits, kept as little-endian two's complement bytes
+// (shortest form: no redundant sign bytes) so they survive a read/write round
+// trip with their value unchanged.
 struct BigInt {
   std::string le_bytes;
   bool operator==(const BigInt& o) const { return le_bytes == o.le_bytes; }
@@ -80,6 +91,7 @@ class Value {
   bool isNone() const { return std::holds_alternative<None>(v_); }
   bool isBool() const { return std::holds_alternative<bool>(v_); }
   bool isInt() const { return std::holds_alternative<int64_t>(v_); }
+  bool isBigInt() const { return std::holds_alternative<BigInt>(v_); }
   bool isReal() const { return std::holds_alternative<double>(v_); }
   bool isNumber() const { return isInt() || isReal() || isBool(); }
   bool isBytes() const { return std::holds_alternative<BytesPtr>(v_); }
@@ -88,8 +100,8 @@ class Value {
   bool isDict() const { return std::holds_alternative<DictPtr>(v_); }
 
   // Typed access; each throws std::runtime_error naming the expected type.
-  int64_t asInt() const;    // bools count as 1 or 0; reals are refused
-  double asReal() const;    // any number converted to a real
+  int64_t asInt() const;  // bools count as 1 or 0; reals are refused
+  double asReal() const;  // any number converted to a real
   const Bytes& asBytes() const;
   const BytesPtr& bytesPtr() const;
   const TuplePtr& tuplePtr() const;
@@ -99,11 +111,12 @@ class Value {
   Tuple& asTuple() const { return *tuplePtr(); }
   Dict& asDict() const { return *dictPtr(); }
 
-  // Structural equality (containers compared by content).
+  // Structural equality (containers compared by content, dictionaries in
+  // order). Types are strict: 1, 1.0 and true are three different values.
   bool operator==(const Value& o) const;
   bool operator!=(const Value& o) const { return !(*this == o); }
 
-  // A copy that shares no container with the original.
+  // A copy that shares no container (and no byte string) with the original.
   Value deepCopy() const;
 
   const char* typeName() const;
