@@ -19,10 +19,11 @@ namespace qorl {
 constexpr int IMAGE_RGBA = 1;
 constexpr int IMAGE_INDEX = 2;
 
-// Record keys, in the order the editor shows them.
-extern const char* const kSubframeKeys
-    [11];  // "x","y","imageNum","direction","red","green","blue","alpha","scaleX","scaleY","rgba"
-extern const char* const kFrameKeys[3];  // "extraX","extraY","subframes"
+// Record keys, in the order the editor shows them:
+// "x", "y", "imageNum", "direction", "red", "green", "blue", "alpha",
+// "scaleX", "scaleY", "rgba"; and "extraX", "extraY", "subframes".
+extern const char* const kSubframeKeys[11];
+extern const char* const kFrameKeys[3];
 
 // A violated document invariant, or a caller error on a record operation.
 class SpriteError : public std::runtime_error {
