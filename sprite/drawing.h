@@ -1,0 +1,26 @@
+// Textures and drawing of a sprite (Sprite::initDrawing, Sprite::draw and
+// Sprite::releaseDrawing are defined with this file). OpenGL only: every
+// call needs a current context whose state the scene set-up made (scene.h).
+//
+// Texture layout: each image sits centred in a power-of-two texture of
+// transparent black texels, the spare column and row (odd slack) after it;
+// texture row 0 is the image's first stored row. An image larger than
+// GL_MAX_TEXTURE_SIZE in either direction is scaled down, keeping its
+// proportions, until it fits that size.
+//
+// Errors: a texture, animation or frame index outside its list throws
+// std::out_of_range before any GL call for that subframe (the subframes
+// before it stay drawn); a malformed image or record throws SpriteError or
+// DecodeError naming the texture index or the field.
+#pragma once
+
+#include <cstdint>
+
+namespace qorl {
+
+// The smallest power of two that is not smaller than min(dim,
+// GL_MAX_TEXTURE_SIZE); 1 for anything up to 1. Queries the limit on every
+// call, so a context must be current.
+int _bestsize(int64_t dim);
+
+}  // namespace qorl

@@ -1,0 +1,25 @@
+// The view's scene: a 45-degree perspective of the drawing plane z = 0,
+// seen from `zoom` scene units away, with the sprite origin at the centre.
+// One sprite pixel is 0.04 scene units. The editor's view and the headless
+// renderer both go through these two calls, so a rendered picture is exactly
+// what the view shows at the same size and zoom.
+#pragma once
+
+namespace qorl {
+
+constexpr double kSceneFieldOfViewDegrees = 45.0;
+constexpr double kSceneAspect = 400.0 / 400.0;  // fixed: a non-square view stretches the picture
+constexpr double kSceneNear = 0.1;
+constexpr double kSceneFar = 10000.0;
+constexpr double kSceneUnitsPerSpritePixel = 0.04;
+
+// One-time state of a fresh context: textures on, the projection, and
+// "over" blending. The clear colour stays GL's initial transparent black, and
+// depth test, lighting and culling stay off.
+void initSceneGL();
+
+// Starts one picture: clears colour and depth, and loads the modelview
+// transform that puts the drawing plane `zoom` units in front of the eye.
+void beginScenePicture(int zoom);
+
+}  // namespace qorl

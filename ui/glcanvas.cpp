@@ -1,0 +1,125 @@
+#include "ui/glcanvas.h"
+
+#include <GL/gl.h>
+#include <wx/dcclient.h>
+
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <limits>
+
+#include "sprite/scene.h"
+
+namespace {
+
+// One notch of a standard mouse wheel.
+constexpr int64_t kWheelNotch = 120;
+
+int saturatedInt(int64_t v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// Hands a mouse event to the mediator; nothing may escape into GTK.
+void forwardMouse(qorlGLMediator* mediator, void (qorlGLMediator::*handler)(wxMouseEvent&),
+                  wxMouseEvent& event) {
+  if (!mediator) return;
+  try {
+    (mediator->*handler)(event);
+  } catch (const std::exception& e) {
+    std::cerr << "Error in mouse handler: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Error in mouse handler: unknown exception" << std::endl;
+  }
+}
+
+wxGLAttributes viewAttributes() {
+  wxGLAttributes attributes;
+  attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
+  return attributes;
+}
+
+}  // namespace
+
+qorlGLCanvas::qorlGLCanvas(wxWindow* parent, qorlGLMediator* mediator)
+    : wxGLCanvas(parent, viewAttributes(), wxID_ANY), mediator(mediator) {
+  context_ = new wxGLContext(this);
+  Bind(wxEVT_PAINT, &qorlGLCanvas::OnPaint, this);
+  Bind(wxEVT_SIZE, &qorlGLCanvas::OnSize, this);
+  Bind(wxEVT_ERASE_BACKGROUND, &qorlGLCanvas::OnEraseBackground, this);
+  Bind(wxEVT_LEFT_DOWN,
+       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseDown, e); });
+  Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseUp, e); });
+  Bind(wxEVT_MOTION,
+       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseMove, e); });
+  Bind(wxEVT_MOUSEWHEEL, &qorlGLCanvas::wheel, this);
+}
+
+qorlGLCanvas::~qorlGLCanvas() { delete context_; }
+
+bool qorlGLCanvas::MakeCurrent() {
+  // GLX needs the native window, which GTK creates only when the view is
+  // realized; asking earlier would fail with an assertion.
+  if (!context_ || GetXWindow() == 0) return false;
+  return SetCurrent(*context_);
+}
+
+void qorlGLCanvas::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  RedrawGL();
+}
+
+bool qorlGLCanvas::RedrawGL() {
+  if (!MakeCurrent()) {
+    std::cerr << "Error in repaint: the view's GL context cannot be made current" << std::endl;
+    return false;
+  }
+  if (!inited) {
+    inited = true;
+    InitGL();
+  }
+  qorl::beginScenePicture(zoom);
+  try {
+    if (mediator) mediator->draw();
+  } catch (const std::exception& e) {
+    // The half-drawn back buffer is never shown: the view keeps its picture.
+    std::cerr << "Error in repaint: " << e.what() << std::endl;
+    return false;
+  } catch (...) {
+    std::cerr << "Error in repaint: unknown exception" << std::endl;
+    return false;
+  }
+  SwapBuffers();
+  return true;
+}
+
+void qorlGLCanvas::InitGL() { qorl::initSceneGL(); }
+
+void qorlGLCanvas::OnSize(wxSizeEvent&) {
+  const wxSize size = GetSize();
+  if (GetContext() && MakeCurrent()) glViewport(0, 0, size.GetWidth(), size.GetHeight());
+}
+
+void qorlGLCanvas::OnEraseBackground(wxEraseEvent&) {}
+
+void qorlGLCanvas::wheel(wxMouseEvent& event) {
+  // The two loops of the zoom rule (take notches off while above one notch,
+  // then add them while below one notch), done by division so that a huge
+  // rotation costs nothing and cannot overflow.
+  int64_t acc = static_cast<int64_t>(wheelacc) - event.GetWheelRotation();
+  int64_t z = zoom;
+  if (acc > kWheelNotch) {
+    const int64_t steps = (acc - kWheelNotch + kWheelNotch - 1) / kWheelNotch;
+    acc -= steps * kWheelNotch;
+    z += steps;
+  }
+  if (acc < kWheelNotch) {
+    const int64_t steps = (kWheelNotch - acc + kWheelNotch - 1) / kWheelNotch;
+    acc += steps * kWheelNotch;
+    z -= steps;
+  }
+  wheelacc = static_cast<int>(acc);
+  zoom = saturatedInt(z);
+  Refresh(false);
+}
