@@ -68,16 +68,16 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   int lastplug = -1;  // id of the plugin command run last
 
   wxToolBar* toolbar = nullptr;
-  wxSpinCtrl* animspin = nullptr;     // current animation, counted from 1
-  wxSlider* frameslider = nullptr;    // current frame, counted from 1
+  wxSpinCtrl* animspin = nullptr;   // current animation, counted from 1
+  wxSlider* frameslider = nullptr;  // current frame, counted from 1
   wxSplitterWindow* subsplitwindow = nullptr;
-  qorlGLCanvas* glcanvas = nullptr;   // lives in the "Display" window
+  qorlGLCanvas* glcanvas = nullptr;  // lives in the "Display" window
   wxListCtrl* lparams = nullptr;
   wxListCtrl* lsubframes = nullptr;
-  wxTimer timer;                      // playback clock, id ID_Timer
+  wxTimer timer;  // playback clock, id ID_Timer
   wxMenuBar* menubar = nullptr;
   qorlImageList* dialog = nullptr;
-  std::vector<wxWindowID> bmpid;      // thumbnail ids, in image order
+  std::vector<wxWindowID> bmpid;  // thumbnail ids, in image order
 
   // ---- construction -------------------------------------------------------
   void _init_ctrls(wxWindow* prnt);
@@ -124,17 +124,26 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void toolbarevent(wxCommandEvent& event);
   void stopAnim();
   void loadFile(const std::string& filename);
-  // Writes the document to `filename` through a temporary file beside it, so
-  // a failure leaves an existing file as it was. Does nothing (returns false)
-  // while no document is open; throws when the write fails.
+  // Writes the document through the document writer, which replaces the file
+  // atomically (a failure leaves an existing file as it was). Does nothing
+  // and returns false while no document is open; throws when the write fails.
   bool saveFile(const std::string& filename);
   void initSprite();
   void Notify(wxTimerEvent& event);
   void animspinevent(wxSpinEvent& event);
   void frameslidevent(wxScrollEvent& event);
-  // The dialog halves of Open and Save (the file work is in loadFile/saveFile).
+  // Open and Save as the user runs them: stop playback (Open), ask for a
+  // path, then loadFile/saveFile.
   void openWithDialog();
   void saveWithDialog();
+  // The file dialogs; false when the user cancels. Virtual so that tests can
+  // answer in place of the user.
+  virtual bool askOpenPath(std::string& path);
+  virtual bool askSavePath(std::string& path);
+  // Makes `document` the current one: checks it and builds its textures
+  // first, so that on any failure the current document, its textures and
+  // every control stay as they were (the error is thrown).
+  void setDocument(std::shared_ptr<qorl::Sprite> document);
 
   // ---- image list dialog --------------------------------------------------
   void updateImageDialog();
@@ -159,6 +168,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
  private:
   void buildToolbar();
   void buildMenus();
+  void showNewDocument();  // controls, lists and view for the new `sprite`
+  void showNoDocument();   // controls, lists and view with no document
   bool firstPaintSeen_ = false;
 };
 

@@ -1,0 +1,67 @@
+#include "ui/actions.h"
+
+#include "ui/mainframe.h"
+#include "ui/toolbar_images.h"
+
+namespace qorl::ui {
+
+namespace {
+constexpr MenuAction separator() { return MenuAction{wxID_SEPARATOR, nullptr, nullptr, nullptr, nullptr}; }
+}  // namespace
+
+const std::vector<MenuAction>& fileMenuActions() {
+  static const std::vector<MenuAction> actions = {
+      {ID_OPEN, "&Open\tCtrl+O", "Open a file", &qorlMainFrame::toolbarevent, "toolbarevent"},
+      {ID_SAVE, "&Save\tCtrl+S", "Save the current file", &qorlMainFrame::toolbarevent, "toolbarevent"},
+      {ID_SAVE_AS, "S&ave As", "Save the current file under another name", nullptr, nullptr},
+      {ID_CLOSE, "&Close", "Close the current file", nullptr, nullptr},
+      separator(),
+      {ID_IMPORT, "&Import", "Import data from a file", nullptr, nullptr},
+      {ID_EXPORT, "&Export", "Export the current file", nullptr, nullptr},
+      separator(),
+      {ID_QUIT, "&Quit", "Quit the editor", nullptr, nullptr},
+  };
+  return actions;
+}
+
+const std::vector<MenuAction>& editMenuActions() {
+  static const std::vector<MenuAction> actions = {
+      {ID_ADD_ANIM, "Insert a new animation", "", &qorlMainFrame::addAnim, "addAnim"},
+      {ID_COPY_ANIM, "Copy current animation and insert it", "", &qorlMainFrame::copyAnim, "copyAnim"},
+      {ID_DEL_ANIM, "Delete current animation", "", &qorlMainFrame::delAnim, "delAnim"},
+      {ID_SWITCH_ANIM, "Switch the current animation and the next one", "", &qorlMainFrame::switchAnim,
+       "switchAnim"},
+      {ID_REVERSE_ANIM, "Change direction for all image in all frames", "", &qorlMainFrame::reverseAnim,
+       "reverseAnim"},
+      separator(),
+      {ID_ADD_FRAME, "Insert a new frame", "", &qorlMainFrame::addFrame, "addFrame"},
+      {ID_COPY_FRAME, "Copy current frame and insert it", "", &qorlMainFrame::copyFrame, "copyFrame"},
+      {ID_DEL_FRAME, "Delete current frame", "", &qorlMainFrame::delFrame, "delFrame"},
+      separator(),
+      {ID_ADD_SUBFRAME, "Insert a new subframe", "", &qorlMainFrame::addSubframe, "addSubframe"},
+      {ID_COPY_SUBFRAME, "Copy current subframe and insert it", "", &qorlMainFrame::copySubframe,
+       "copySubframe"},
+      {ID_DEL_SUBFRAME, "Delete current subframe", "", &qorlMainFrame::delSubframe, "delSubframe"},
+      separator(),
+  };
+  return actions;
+}
+
+const std::vector<ToolAction>& toolbarActions() {
+  static const std::vector<ToolAction> actions = {
+      {ToolKind::Tool, ID_OPEN, &getOpenBitmap, "Open", "Open an existing sprite file"},
+      // Save shows the Open picture as well.
+      {ToolKind::Tool, ID_SAVE, &getOpenBitmap, "Save", "Save sprite file"},
+      {ToolKind::Separator, 0, nullptr, nullptr, nullptr},
+      {ToolKind::Tool, ID_PLAY, &getPlayBitmap, "Play", "Play the animation"},
+      {ToolKind::Tool, ID_PLAY_LOOP, &getPlayLoopBitmap, "Loop play", "Play the animation continuously"},
+      {ToolKind::Tool, ID_STOP, &getStopBitmap, "Stop", "Stop the animation"},
+      {ToolKind::Separator, 0, nullptr, nullptr, nullptr},
+      {ToolKind::SpinControl, 0, nullptr, "Current animation", nullptr},
+      {ToolKind::Separator, 0, nullptr, nullptr, nullptr},
+      {ToolKind::Slider, 0, nullptr, "Current frame", nullptr},
+  };
+  return actions;
+}
+
+}  // namespace qorl::ui

@@ -1,0 +1,49 @@
+#include "ui/app.h"
+
+#include <wx/image.h>
+
+#include "ui/handler_guard.h"
+#include "ui/mainframe.h"
+
+bool qorlApp::OnInit() {
+  wxInitAllImageHandlers();
+  main = create(nullptr);
+  main->onFirstPaint = onFirstPaint;
+  SetTopWindow(main);
+  main->Show();
+  main->Hide();
+  main->Show();
+  return true;
+}
+
+// The window binds its own handlers guarded; this catches what the view's
+// bindings (mouse events handed to the main window) and others let through.
+void qorlApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
+  qorl::ui::runGuarded("event handler", [&] { wxApp::HandleEvent(handler, func, event); });
+}
+
+bool qorlApp::OnExceptionInMainLoop() {
+  qorl::ui::reportHandlerError("event loop");
+  return true;  // go on with the loop
+}
+
+namespace qorl::ui {
+
+int runApplication(int argc, char** argv, std::function<void()> onFirstPaint) {
+  auto* app = new qorlApp();
+  app->onFirstPaint = std::move(onFirstPaint);
+  wxApp::SetInstance(app);
+  if (!wxEntryStart(argc, argv)) {
+    wxEntryCleanup();
+    throw std::runtime_error("the window system cannot be started (is DISPLAY set?)");
+  }
+  int status = 0;
+  if (wxTheApp->CallOnInit()) {
+    status = wxTheApp->OnRun();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}
+
+}  // namespace qorl::ui

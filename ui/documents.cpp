@@ -1,0 +1,197 @@
+// Documents and playback: the toolbar commands, Open and Save, the playback
+// timer and the two navigation controls.
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "sprite/sprite_file.h"
+#include "ui/actions.h"
+#include "ui/mainframe.h"
+
+namespace {
+
+constexpr int kPlaybackPeriodMs = 100;
+constexpr const char* kSpriteWildcard = "Sprite files (*.sprite)|*.sprite";
+
+int frameCount(const qorl::Sprite& sprite, int animIndex) {
+  const qorl::List& anims = sprite.animations();
+  if (animIndex < 0 || animIndex >= static_cast<int>(anims.size())) return 0;
+  return static_cast<int>(anims[animIndex].asList().size());
+}
+
+// An animation without frames still gets the range 1..1: the controls then
+// name frame 1, which does not exist, and drawing and lists show nothing.
+void setSliderRange(wxSlider* slider, int frames) { slider->SetRange(1, std::max(frames, 1)); }
+
+}  // namespace
+
+void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
+  using namespace qorl::ui;
+  switch (event.GetId()) {
+    case ID_OPEN:
+      openWithDialog();
+      break;
+    case ID_SAVE:
+      saveWithDialog();
+      break;
+    case ID_PLAY:
+    case ID_PLAY_LOOP:
+      if (animating || !sprite) return;
+      frameslider->SetValue(1);
+      updateDisplay();
+      updateLists();
+      timer.Start(kPlaybackPeriodMs, wxTIMER_CONTINUOUS);
+      loop = event.GetId() == ID_PLAY_LOOP;
+      animating = true;
+      break;
+    case ID_STOP:
+      if (sprite) stopAnim();
+      break;
+    default:
+      break;
+  }
+}
+
+bool qorlMainFrame::askOpenPath(std::string& path) {
+  wxFileDialog dlg(this, "Choose a sprite file", wxGetCwd(), "", kSpriteWildcard, wxFD_OPEN);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = dlg.GetPath().utf8_string();
+  return true;
+}
+
+bool qorlMainFrame::askSavePath(std::string& path) {
+  wxFileDialog dlg(this, "Save to an act file", wxGetCwd(), "", kSpriteWildcard,
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = dlg.GetPath().utf8_string();
+  return true;
+}
+
+void qorlMainFrame::openWithDialog() {
+  stopAnim();
+  std::string path;
+  if (askOpenPath(path)) loadFile(path);
+}
+
+void qorlMainFrame::saveWithDialog() {
+  // Without a document there is nothing to write: a file holding a null
+  // value would only be refused by Open later.
+  if (!sprite) return;
+  std::string path;
+  if (askSavePath(path)) saveFile(path);
+}
+
+void qorlMainFrame::loadFile(const std::string& filename) {
+  auto document = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(filename));
+  setDocument(std::move(document));
+}
+
+bool qorlMainFrame::saveFile(const std::string& filename) {
+  if (!sprite) return false;
+  qorl::writeSpriteFile(*sprite, filename);
+  return true;
+}
+
+void qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document) {
+  document->validate();
+  if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
+  // Textures first: a document whose images cannot become textures is never
+  // shown, and the current one stays with its textures and controls.
+  try {
+    document->initDrawing();
+  } catch (...) {
+    document->releaseDrawing();
+    throw;
+  }
+  if (sprite && sprite != document) sprite->releaseDrawing();
+  sprite = std::move(document);
+  showNewDocument();
+}
+
+void qorlMainFrame::initSprite() {
+  if (!sprite) return;
+  if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
+  try {
+    sprite->initDrawing();
+  } catch (...) {
+    // The document was already made current by the caller; rather than let
+    // the controls describe a document that cannot be shown, drop it.
+    sprite->releaseDrawing();
+    sprite.reset();
+    showNoDocument();
+    throw;
+  }
+  showNewDocument();
+}
+
+void qorlMainFrame::showNewDocument() {
+  qorl::List& anims = sprite->animations();
+  if (anims.empty()) sprite->addAnim();
+  setSliderRange(frameslider, frameCount(*sprite, 0));
+  frameslider->SetValue(1);
+  animspin->SetRange(1, static_cast<int>(anims.size()));
+  animspin->SetValue(1);
+  updateLists();
+  updateDisplay();
+  updateImageDialog();
+}
+
+void qorlMainFrame::showNoDocument() {
+  stopAnim();
+  frameslider->SetRange(0, 0);
+  frameslider->SetValue(0);
+  animspin->SetRange(0, 0);
+  animspin->SetValue(0);
+  lsubframes->DeleteAllItems();
+  lparams->DeleteAllItems();
+  currentParams = -1;
+  updateDisplay();
+}
+
+void qorlMainFrame::stopAnim() {
+  timer.Stop();
+  updateDisplay();
+  updateLists();
+  animating = false;
+}
+
+void qorlMainFrame::Notify(wxTimerEvent& /*event*/) {
+  if (!sprite) {
+    timer.Stop();
+    animating = false;
+    return;
+  }
+  const int frames = frameCount(*sprite, currentAnimIndex());
+  const int f = frameslider->GetValue();
+  if (f >= frames) {
+    if (loop) {
+      frameslider->SetValue(1);
+    } else {
+      animating = false;
+      timer.Stop();
+    }
+  } else {
+    frameslider->SetValue(f + 1);
+  }
+  updateDisplay();
+  updateLists();
+}
+
+void qorlMainFrame::animspinevent(wxSpinEvent& /*event*/) {
+  if (!sprite) return;
+  setSliderRange(frameslider, frameCount(*sprite, currentAnimIndex()));
+  frameslider->SetValue(1);
+  updateDisplay();
+  updateLists();
+}
+
+void qorlMainFrame::frameslidevent(wxScrollEvent& /*event*/) {
+  if (!sprite) return;
+  updateDisplay();
+  updateLists();
+}

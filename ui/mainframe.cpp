@@ -1,0 +1,240 @@
+#include "ui/mainframe.h"
+
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "pluginhost/plugin_module.h"
+#include "ui/actions.h"
+#include "ui/handler_guard.h"
+
+using qorl::ui::guarded;
+
+// Drawn in this order while the program loads (one translation unit, so the
+// order of these definitions is the order of the calls).
+const wxWindowID wxID_QORLMAINFRAME = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1 = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESPLITWINDOW = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESTATUSBAR = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMETOOLBAR = wxNewId();
+const wxWindowID wxID_SPIN = wxNewId();
+const wxWindowID wxID_SLIDER = wxNewId();
+const wxWindowID ID_Timer = wxNewId();
+const wxWindowID ID_SUBFRAMES = wxNewId();
+const wxWindowID ID_PARAMS = wxNewId();
+const wxWindowID ID_IMAGE_LIST = wxNewId();
+const wxWindowID ID_LARC = wxNewId();
+
+qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
+
+qorlMainFrame::qorlMainFrame(wxWindow* parent) {
+  // Plugin discovery fills the three plugin lists here, before any window
+  // exists; until it is built they stay empty.
+  _init_ctrls(parent);
+  init_ctrls(parent);
+}
+
+qorlMainFrame::~qorlMainFrame() { timer.Stop(); }
+
+void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
+  Create(prnt, wxID_QORLMAINFRAME, "qorl all-in-one editor", wxPoint(posx, posy), wxSize(400, 400),
+         wxDEFAULT_FRAME_STYLE, "qorlMainFrame");
+  _init_utils();
+  toolbar = new wxToolBar(this, wxID_QORLMAINFRAMETOOLBAR, wxDefaultPosition, wxDefaultSize,
+                          wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER | wxTB_TEXT, "toolbar");
+}
+
+void qorlMainFrame::_init_utils() {}
+
+void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
+  CreateStatusBar();
+  SetToolBar(toolbar);
+  buildToolbar();
+
+  subsplitwindow =
+      new wxSplitterWindow(this, wxID_QORLMAINFRAMESPLITTERWINDOW1, wxDefaultPosition, wxDefaultSize,
+                           wxSP_BORDER | wxSIMPLE_BORDER | wxSP_3D, "subsplitwindow");
+  subsplitwindow->Enable(true);
+
+  // The view lives in a window of its own. Closing that window only hides
+  // it: the main window keeps drawing into the view for its whole life.
+  auto* display = new wxFrame(this, wxID_ANY, "Display", wxPoint(posx + 400, posy + 0), wxSize(400, 400));
+  glcanvas = new qorlGLCanvas(display, this);
+  display->Bind(wxEVT_CLOSE_WINDOW, [display](wxCloseEvent& event) {
+    if (event.CanVeto()) {
+      event.Veto();
+      display->Hide();
+    } else {
+      event.Skip();
+    }
+  });
+  display->Show(true);
+
+  lparams = new wxListCtrl(subsplitwindow, ID_PARAMS, wxDefaultPosition, wxDefaultSize,
+                           wxLC_REPORT | wxLC_EDIT_LABELS | wxSUNKEN_BORDER);
+  lparams->InsertColumn(0, "Value");
+  lparams->InsertColumn(1, "Descr.");
+
+  lsubframes = new wxListCtrl(subsplitwindow, ID_SUBFRAMES, wxDefaultPosition, wxDefaultSize,
+                              wxSUNKEN_BORDER | wxLC_NO_HEADER);
+  Bind(wxEVT_LIST_ITEM_SELECTED, guarded(this, &qorlMainFrame::selectSubframe, "selectSubframe"),
+       ID_SUBFRAMES);
+  Bind(wxEVT_LIST_END_LABEL_EDIT, guarded(this, &qorlMainFrame::editParams, "editParams"), ID_PARAMS);
+  subsplitwindow->SplitVertically(lsubframes, lparams, 150);
+
+  timer.SetOwner(this, ID_Timer);
+  Bind(wxEVT_TIMER, guarded(this, &qorlMainFrame::Notify, "Notify"), ID_Timer);
+
+  buildMenus();
+
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::menuMoveForward, "menuMoveForward"),
+       qorl::ui::ID_MENU_MOVE_FORWARD);
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::menuMoveBackward, "menuMoveBackward"),
+       qorl::ui::ID_MENU_MOVE_BACKWARD);
+  dialog = nullptr;
+
+  toolbar->Realize();
+}
+
+void qorlMainFrame::buildToolbar() {
+  using qorl::ui::ToolKind;
+  for (const auto& action : qorl::ui::toolbarActions()) {
+    switch (action.kind) {
+      case ToolKind::Tool:
+        toolbar->AddTool(action.id, wxEmptyString, action.bitmap(), wxNullBitmap, wxITEM_NORMAL,
+                         action.shortHelp, action.longHelp);
+        Bind(wxEVT_TOOL, guarded(this, &qorlMainFrame::toolbarevent, "toolbarevent"), action.id);
+        break;
+      case ToolKind::Separator:
+        toolbar->AddSeparator();
+        break;
+      case ToolKind::SpinControl:
+        animspin = new wxSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(50, -1), wxSP_ARROW_KEYS,
+                                  0, 0, 0);
+        animspin->SetToolTip(action.shortHelp);
+        Bind(wxEVT_SPINCTRL, guarded(this, &qorlMainFrame::animspinevent, "animspinevent"), wxID_SPIN);
+        toolbar->AddControl(animspin);
+        break;
+      case ToolKind::Slider: {
+        frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(200, -1),
+                                   wxSL_HORIZONTAL | wxSL_LABELS | wxSL_AUTOTICKS);
+        frameslider->SetToolTip(action.shortHelp);
+        // Every scroll event reaching the window is the slider's.
+        auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
+        for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+          Bind(type, handler);
+        }
+        toolbar->AddControl(frameslider);
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<qorl::ui::MenuAction>& actions) {
+  for (const auto& action : actions) {
+    if (!action.label) {
+      menu->AppendSeparator();
+      continue;
+    }
+    menu->Append(action.id, action.label, action.help);
+    if (action.handler)
+      frame->Bind(wxEVT_MENU, guarded(frame, action.handler, action.handlerName), action.id);
+  }
+}
+
+}  // namespace
+
+void qorlMainFrame::buildMenus() {
+  using namespace qorl::ui;
+  menubar = new wxMenuBar();
+
+  auto* fileMenu = new wxMenu();
+  appendActions(this, fileMenu, fileMenuActions());
+  menubar->Append(fileMenu, "&File");
+
+  auto* editMenu = new wxMenu();
+  appendActions(this, editMenu, editMenuActions());
+  menubar->Append(editMenu, "&Edit");
+
+  auto* pluginMenu = new wxMenu();
+  pluginMenu->Append(ID_PLUGIN_REPEAT, "Repeat last command", "");
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenuRepeat, "pluginmenuRepeat"), ID_PLUGIN_REPEAT);
+  lastplug = -1;
+  auto pluginItems = [&](const qorl::PluginList& plugins, int firstId) {
+    pluginMenu->AppendSeparator();
+    for (size_t i = 0; i < plugins.size(); ++i) {
+      pluginMenu->Append(firstId + static_cast<int>(i), wxString::FromUTF8(plugins[i]->name), "");
+    }
+    if (!plugins.empty()) {
+      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenu, "pluginmenu"), firstId,
+           firstId + static_cast<int>(plugins.size()) - 1);
+    }
+  };
+  pluginItems(importplugins, ID_PLUGIN_IMPORT_FIRST);
+  pluginItems(exportplugins, ID_PLUGIN_EXPORT_FIRST);
+  pluginItems(toolplugins, ID_PLUGIN_TOOL_FIRST);
+  pluginMenu->AppendSeparator();
+  pluginMenu->Append(ID_PLUGIN_RELOAD, "Reload all plugins", "");
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::reload, "reload"), ID_PLUGIN_RELOAD);
+  menubar->Append(pluginMenu, "&Plugins");
+
+  auto* helpMenu = new wxMenu();
+  auto helpItems = [&](const qorl::PluginList& plugins, int firstId) {
+    for (size_t i = 0; i < plugins.size(); ++i) {
+      helpMenu->Append(firstId + static_cast<int>(i), "Help on " + wxString::FromUTF8(plugins[i]->name), "");
+    }
+    if (!plugins.empty()) {
+      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::helpmenu, "helpmenu"), firstId,
+           firstId + static_cast<int>(plugins.size()) - 1);
+    }
+  };
+  helpItems(importplugins, ID_HELP_IMPORT_FIRST);
+  helpMenu->AppendSeparator();
+  helpItems(exportplugins, ID_HELP_EXPORT_FIRST);
+  helpItems(toolplugins, ID_HELP_TOOL_FIRST);
+  menubar->Append(helpMenu, "&Help");
+
+  SetMenuBar(menubar);
+}
+
+int qorlMainFrame::currentAnimIndex() const { return animspin->GetValue() - 1; }
+int qorlMainFrame::currentFrameIndex() const { return frameslider->GetValue() - 1; }
+
+qorl::Value* qorlMainFrame::currentFrame() {
+  if (!sprite) return nullptr;
+  qorl::List& anims = sprite->animations();
+  const int a = currentAnimIndex();
+  if (a < 0 || a >= static_cast<int>(anims.size())) return nullptr;
+  qorl::List& frames = anims[a].asList();
+  const int f = currentFrameIndex();
+  if (f < 0 || f >= static_cast<int>(frames.size())) return nullptr;
+  return &frames[f];
+}
+
+void qorlMainFrame::draw() {
+  if (!firstPaintSeen_) {
+    firstPaintSeen_ = true;
+    // Runs once this repaint has finished (and the buffers are swapped).
+    if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
+  }
+  if (!sprite) return;
+  const qorl::List& anims = sprite->animations();
+  if (anims.empty()) return;
+  const int a = currentAnimIndex();
+  if (a < 0 || a >= static_cast<int>(anims.size())) return;
+  if (anims[a].asList().empty()) return;
+  // The frame index is not checked here: the drawing decides what an index
+  // past the animation's end shows.
+  sprite->draw(a, currentFrameIndex());
+}
+
+void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }
