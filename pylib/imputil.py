@@ -1,0 +1,1 @@
+"""Import framework of the launcher (placeholder until the archive importer)."""
