@@ -216,14 +216,6 @@ void Sprite::validate() const {
         const Dict& sub = subframes[s].asDict();
         for (const char* key : kSubframeKeys)
           checkNumber(requireKey(sub, key, subWhere), subWhere + "['" + key + "']");
-        const double imageNum = sub.find(std::string("imageNum"))->asReal();
-        const bool rgbaFlag = sub.find(std::string("rgba"))->asReal() != 0.0;
-        const double count = static_cast<double>(rgbaFlag ? rgba.size() : imgs.size() + rgba.size());
-        // Negative shows nothing; NaN fails both tests and is refused.
-        if (!(imageNum < 0 || imageNum < count))
-          throw SpriteError(subWhere + " shows image " + std::to_string(imageNum) + " but there are only " +
-                            std::to_string(static_cast<int64_t>(count)) +
-                            (rgbaFlag ? " RGBA images" : " images"));
       }
     }
   }

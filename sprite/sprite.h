@@ -68,6 +68,9 @@ class Sprite {
 
   // Checks every invariant the editor relies on (counts, record keys, pixel
   // string sizes, palette size); throws SpriteError saying what and where.
+  // A subframe's "imageNum" is not range-checked: the editor's parameter
+  // list stores any integer there, so drawing must skip numbers that name no
+  // image rather than a file holding one becoming unreadable.
   void validate() const;
 
   // Drawing (GL; defined in the drawing library, see drawing.h).

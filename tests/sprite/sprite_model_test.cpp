@@ -156,18 +156,6 @@ TEST(SpriteModel, ValidateRefusesBrokenDocuments) {
              Value::bytes("1");
        },
        "'x'"},
-      {"imageNum past the textures",
-       [](Sprite& s) {
-         recordField(recordField(s.animations()[0].asList()[0], "subframes").asList()[0], "imageNum") = 2;
-       },
-       "image"},
-      {"rgba imageNum past the RGBA images",
-       [](Sprite& s) {
-         Value& sub = recordField(s.animations()[0].asList()[0], "subframes").asList()[0];
-         recordField(sub, "rgba") = 1;
-         recordField(sub, "imageNum") = 1;
-       },
-       "RGBA"},
       {"animation not a list", [](Sprite& s) { s.animations()[0] = Value::dict(); }, "animations[0]"},
   };
   for (const Case& c : cases) {
@@ -186,9 +174,11 @@ TEST(SpriteModel, ValidateRefusesBrokenDocuments) {
 TEST(SpriteModel, ValidateAcceptsWhatTheEditorAllows) {
   Sprite s = smallSprite();
   Value& sub = recordField(s.animations()[0].asList()[0], "subframes").asList()[0];
-  recordField(sub, "imageNum") = -1;  // shows nothing
-  recordField(sub, "red") = true;     // counts as 1
-  recordField(sub, "x") = 2.5;        // builders may store reals
+  // The parameter list stores any integer as "imageNum": drawing skips the
+  // ones that name no image, so a saved file holding one must still open.
+  recordField(sub, "imageNum") = 7;
+  recordField(sub, "red") = true;  // counts as 1
+  recordField(sub, "x") = 2.5;     // builders may store reals
   sub.asDict().set(Value::bytes("comment"), Value::bytes("kept"));
   s.setAttr("textures", Value::list({Value::bytes("anything")}));
   s.validate();

@@ -1,0 +1,788 @@
+// The pickle machine that reads ".sprite" documents.
+//
+// Robustness beyond the format itself: every length is checked against the
+// bytes that are left before anything is allocated for it; the memo is a
+// sparse table, so an index of 2^32 - 1 costs one entry; nesting is limited
+// to kMaxSpriteNesting so that no walk over the result can exhaust the stack;
+// a container fetched from the memo is copied under a budget proportional to
+// the stream's size, so a small stream cannot expand into a huge document;
+// a container changed after such a fetch (which would make the copy differ
+// from what Python's reader shares, or make a cycle) fails the read.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sprite/pickle_opcodes.h"
+#include "sprite/sprite_file.h"
+
+namespace qorl {
+
+namespace pickle {
+
+const char* opcodeName(uint8_t op) {
+  switch (op) {
+    case MARK:
+      return "MARK";
+    case STOP:
+      return "STOP";
+    case BINFLOAT:
+      return "BINFLOAT";
+    case BININT:
+      return "BININT";
+    case BININT1:
+      return "BININT1";
+    case BININT2:
+      return "BININT2";
+    case NONE:
+      return "NONE";
+    case BINSTRING:
+      return "BINSTRING";
+    case SHORT_BINSTRING:
+      return "SHORT_BINSTRING";
+    case EMPTY_LIST:
+      return "EMPTY_LIST";
+    case APPEND:
+      return "APPEND";
+    case BUILD:
+      return "BUILD";
+    case GLOBAL:
+      return "GLOBAL";
+    case APPENDS:
+      return "APPENDS";
+    case BINGET:
+      return "BINGET";
+    case LONG_BINGET:
+      return "LONG_BINGET";
+    case OBJ:
+      return "OBJ";
+    case BINPUT:
+      return "BINPUT";
+    case LONG_BINPUT:
+      return "LONG_BINPUT";
+    case SETITEM:
+      return "SETITEM";
+    case TUPLE:
+      return "TUPLE";
+    case SETITEMS:
+      return "SETITEMS";
+    case EMPTY_DICT:
+      return "EMPTY_DICT";
+    case EMPTY_TUPLE:
+      return "EMPTY_TUPLE";
+    case PROTO:
+      return "PROTO";
+    case TUPLE1:
+      return "TUPLE1";
+    case TUPLE2:
+      return "TUPLE2";
+    case TUPLE3:
+      return "TUPLE3";
+    case NEWTRUE:
+      return "NEWTRUE";
+    case NEWFALSE:
+      return "NEWFALSE";
+    case LONG1:
+      return "LONG1";
+    case LONG4:
+      return "LONG4";
+  }
+  return nullptr;
+}
+
+}  // namespace pickle
+
+namespace {
+
+using namespace pickle;
+
+// A failure inside the machine; the machine adds where it happened.
+struct MachineError {
+  std::string message;
+};
+
+class MemorySource {
+ public:
+  MemorySource(const char* data, size_t size) : data_(data), size_(size) {}
+  uint64_t offset() const { return pos_; }
+  uint64_t remaining() const { return size_ - pos_; }
+  uint64_t size() const { return size_; }
+  bool byte(uint8_t& b) {
+    if (pos_ >= size_) return false;
+    b = static_cast<uint8_t>(data_[pos_++]);
+    return true;
+  }
+  bool read(void* dst, size_t n) {
+    if (n > remaining()) return false;
+    std::memcpy(dst, data_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool readString(size_t n, std::string& out) {
+    if (n > remaining()) return false;
+    out.assign(data_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  const char* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Reads a regular file through a small buffer; long strings are read from
+// the file straight into their destination.
+class FileSource {
+ public:
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size), buf_(kBufferSize) {}
+  uint64_t offset() const { return pos_; }
+  uint64_t remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
+  uint64_t size() const { return size_; }
+  bool byte(uint8_t& b) {
+    if (bufPos_ == bufLen_ && !fill()) return false;
+    b = static_cast<uint8_t>(buf_[bufPos_++]);
+    ++pos_;
+    return true;
+  }
+  bool read(void* dst, size_t n) {
+    char* out = static_cast<char*>(dst);
+    while (n > 0) {
+      if (bufPos_ < bufLen_) {
+        const size_t k = std::min(n, bufLen_ - bufPos_);
+        std::memcpy(out, buf_.data() + bufPos_, k);
+        bufPos_ += k;
+        pos_ += k;
+        out += k;
+        n -= k;
+      } else if (n >= buf_.size()) {
+        const size_t got = readSome(out, n);
+        if (got == 0) return false;
+        pos_ += got;
+        out += got;
+        n -= got;
+      } else if (!fill()) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool readString(size_t n, std::string& out) {
+    if (n > remaining()) return false;
+    out.resize(n);
+    return read(out.data(), n);
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  bool fill() {
+    bufPos_ = 0;
+    bufLen_ = readSome(buf_.data(), buf_.size());
+    return bufLen_ > 0;
+  }
+  size_t readSome(char* dst, size_t n) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, dst, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) throw MachineError{std::string("read error: ") + std::strerror(errno)};
+    }
+  }
+
+  int fd_;
+  uint64_t size_;
+  uint64_t pos_ = 0;
+  std::vector<char> buf_;
+  size_t bufPos_ = 0;
+  size_t bufLen_ = 0;
+};
+
+// Hash consistent with Value::operator== for the values that can be keys.
+size_t hashValue(const Value& v) {
+  const size_t seed = v.variant().index() * 0x9E3779B97F4A7C15ull;
+  return std::visit(
+      [seed](const auto& a) -> size_t {
+        using T = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<T, None>) {
+          return seed;
+        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int64_t>) {
+          return seed ^ std::hash<int64_t>()(a);
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (a != a) return seed ^ 0x7FF8;  // every NaN equals every other NaN
+          return seed ^ std::hash<double>()(a == 0.0 ? 0.0 : a);
+        } else if constexpr (std::is_same_v<T, BigInt>) {
+          return seed ^ std::hash<std::string_view>()(a.le_bytes);
+        } else if constexpr (std::is_same_v<T, BytesPtr>) {
+          return seed ^ std::hash<std::string_view>()(*a);
+        } else if constexpr (std::is_same_v<T, TuplePtr>) {
+          size_t h = seed;
+          for (const Value& item : *a) h = h * 1000003u ^ hashValue(item);
+          return h;
+        } else {
+          return seed;  // lists and dictionaries are refused as keys
+        }
+      },
+      v.variant());
+}
+
+// Python refuses mutable keys; so do we, which also keeps hashing sound.
+bool hashable(const Value& v) {
+  if (v.isList() || v.isDict()) return false;
+  if (v.isTuple())
+    for (const Value& item : v.asTuple())
+      if (!hashable(item)) return false;
+  return true;
+}
+
+// Key equality for dictionaries, with a fast path for the byte strings that
+// are nearly all keys.
+bool sameKey(const Value& a, const Value& b) {
+  const auto* pa = std::get_if<BytesPtr>(&a.variant());
+  const auto* pb = std::get_if<BytesPtr>(&b.variant());
+  if (pa && pb) return *pa == *pb || **pa == **pb;
+  if (pa || pb) return false;
+  return a == b;
+}
+
+void normalizeLong(std::string& le) {
+  // Drop sign bytes that repeat the sign of the byte below them.
+  while (le.size() > 1) {
+    const auto top = static_cast<uint8_t>(le[le.size() - 1]);
+    const auto next = static_cast<uint8_t>(le[le.size() - 2]);
+    if ((top == 0x00 && !(next & 0x80)) || (top == 0xFF && (next & 0x80)))
+      le.pop_back();
+    else
+      break;
+  }
+  if (le.size() == 1 && le[0] == 0) le.clear();
+}
+
+Value makeLong(std::string le) {
+  normalizeLong(le);
+  if (le.size() <= 8) {
+    uint64_t u = 0;
+    for (size_t i = le.size(); i-- > 0;) u = (u << 8) | static_cast<uint8_t>(le[i]);
+    if (!le.empty() && (static_cast<uint8_t>(le.back()) & 0x80) && le.size() < 8)
+      u |= ~uint64_t{0} << (8 * le.size());  // sign-extend
+    return Value(static_cast<int64_t>(u));
+  }
+  return Value(BigInt{std::move(le)});
+}
+
+enum class Kind : uint8_t { Value, Class, Instance };
+
+struct Item {
+  Value value;
+  uint32_t depth = 0;  // 0 for scalars, 1 + deepest item for containers
+  Kind kind = Kind::Value;
+};
+
+template <class Source>
+class Machine {
+ public:
+  explicit Machine(Source& src) : src_(src), copyBudget_(src.size() * 16 + 65536) {}
+
+  Sprite run(const std::string& where) {
+    try {
+      for (;;) {
+        opOffset_ = static_cast<int64_t>(src_.offset());
+        uint8_t op;
+        if (!src_.byte(op)) {
+          opcode_ = SpriteFileError::kNoOpcode;
+          throw MachineError{"the stream ends before its STOP opcode"};
+        }
+        opcode_ = op;
+        if (op == STOP) return finish(where);
+        step(op);
+      }
+    } catch (const MachineError& e) {
+      std::string msg = where + ": byte " + std::to_string(opOffset_);
+      if (opcode_ != SpriteFileError::kNoOpcode) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", opcode_);
+        msg += std::string(", opcode ") + hex;
+        if (const char* name = opcodeName(static_cast<uint8_t>(opcode_))) msg += std::string(" ") + name;
+      }
+      throw SpriteFileError(msg + ": " + e.message, opOffset_, opcode_);
+    }
+  }
+
+ private:
+  struct KeyIndex {
+    DictPtr keepAlive;  // the index is keyed by address; keep that stable
+    std::unordered_multimap<size_t, size_t> positions;
+  };
+
+  [[noreturn]] static void fail(std::string message) { throw MachineError{std::move(message)}; }
+
+  void need(uint64_t n, const char* what) {
+    if (n > src_.remaining())
+      fail(std::string(what) + " of " + std::to_string(n) + " bytes runs past the end of the data (" +
+           std::to_string(src_.remaining()) + " bytes left)");
+  }
+
+  template <size_t N>
+  void readFixed(uint8_t (&bytes)[N]) {
+    if (!src_.read(bytes, N)) fail("the stream ends inside the opcode's argument");
+  }
+
+  uint8_t readU8() {
+    uint8_t b[1];
+    readFixed(b);
+    return b[0];
+  }
+
+  uint32_t readU32() {
+    uint8_t b[4];
+    readFixed(b);
+    return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  }
+
+  std::string readLine() {
+    std::string line;
+    for (;;) {
+      uint8_t b;
+      if (!src_.byte(b)) fail("the stream ends inside a class reference");
+      if (b == '\n') return line;
+      if (line.size() >= 64) fail("class reference name too long");
+      line.push_back(static_cast<char>(b));
+    }
+  }
+
+  size_t frameStart() const { return marks_.empty() ? 0 : marks_.back(); }
+
+  // Checks that n items sit above the topmost mark.
+  void needItems(size_t n) {
+    if (stack_.size() - frameStart() < n)
+      fail(marks_.empty() || stack_.size() >= n ? "not enough items above the last mark"
+                                                : "not enough items on the stack");
+  }
+
+  size_t popMark() {
+    if (marks_.empty()) fail("no mark on the stack");
+    const size_t m = marks_.back();
+    marks_.pop_back();
+    return m;
+  }
+
+  void push(Value v, uint32_t depth) { stack_.push_back(Item{std::move(v), depth, Kind::Value}); }
+
+  // An item leaving the stack to go inside a container.
+  Item take(Item& item) {
+    if (item.kind != Kind::Value)
+      fail(item.kind == Kind::Class ? "the class reference can only be used by OBJ"
+                                    : "a Sprite object can only be the document itself");
+    return std::move(item);
+  }
+
+  Item popValue() {
+    Item item = take(stack_.back());
+    stack_.pop_back();
+    return item;
+  }
+
+  static const void* containerAddress(const Value& v) {
+    if (v.isList()) return v.listPtr().get();
+    if (v.isDict()) return v.dictPtr().get();
+    return nullptr;
+  }
+
+  void deepen(Item& container, uint32_t childDepth) {
+    if (childDepth + 1 > container.depth) {
+      container.depth = childDepth + 1;
+      if (container.depth > static_cast<uint32_t>(kMaxSpriteNesting))
+        fail("containers nested deeper than " + std::to_string(kMaxSpriteNesting));
+    }
+  }
+
+  Item& target(size_t pos, bool wantList) {
+    const char* kind = wantList ? "list" : "dictionary";
+    if (pos < frameStart() || pos >= stack_.size()) fail(std::string("no ") + kind + " to add to");
+    Item& t = stack_[pos];
+    if (t.kind != Kind::Value || (wantList ? !t.value.isList() : !t.value.isDict()))
+      fail(std::string("the item to add to is ") +
+           (t.kind == Kind::Value ? t.value.typeName() : "not a value") + ", not a " + kind);
+    // A fetch copied this container; a later change would be lost from that
+    // copy, where Python's reader would share it (or build a cycle).
+    if (!fetched_.empty() && fetched_.count(containerAddress(t.value)))
+      fail(std::string("a ") + kind +
+           " is changed after it was fetched from the memo (a document cannot share or contain itself)");
+    return t;
+  }
+
+  void setItem(const DictPtr& dict, Value key, Value value) {
+    if (!hashable(key)) fail(std::string("a ") + key.typeName() + " cannot be a dictionary key");
+    auto& entries = dict->entries();
+    auto found = indexes_.find(dict.get());
+    if (found == indexes_.end() && entries.size() < kLinearKeys) {
+      for (auto& e : entries) {
+        if (sameKey(e.first, key)) {
+          e.second = std::move(value);
+          return;
+        }
+      }
+      entries.emplace_back(std::move(key), std::move(value));
+      return;
+    }
+    if (found == indexes_.end()) {
+      found = indexes_.emplace(dict.get(), KeyIndex{dict, {}}).first;
+      for (size_t i = 0; i < entries.size(); ++i)
+        found->second.positions.emplace(hashValue(entries[i].first), i);
+    }
+    const size_t h = hashValue(key);
+    auto range = found->second.positions.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (sameKey(entries[it->second].first, key)) {
+        entries[it->second].second = std::move(value);
+        return;
+      }
+    }
+    found->second.positions.emplace(h, entries.size());
+    entries.emplace_back(std::move(key), std::move(value));
+  }
+
+  // Copy of a memo entry, so that the document never shares a container.
+  // Byte strings are immutable and stay shared.
+  Value copyOf(const Value& v, uint32_t& depth) {
+    if (copyBudget_ == 0) fail("memo fetches expand the document far beyond the size of the stream");
+    --copyBudget_;
+    depth = 0;
+    uint32_t childDepth = 0;
+    if (v.isList() || v.isTuple()) {
+      const std::vector<Value>& src =
+          v.isList() ? static_cast<const std::vector<Value>&>(v.asList()) : v.asTuple();
+      std::vector<Value> items;
+      items.reserve(std::min<size_t>(src.size(), copyBudget_));
+      for (const Value& item : src) {
+        items.push_back(copyOf(item, childDepth));
+        depth = std::max(depth, childDepth);
+      }
+      ++depth;
+      return v.isList() ? Value::list(std::move(items)) : Value::tuple(Tuple(std::move(items)));
+    }
+    if (v.isDict()) {
+      Value copy = Value::dict();
+      auto& entries = copy.asDict().entries();
+      entries.reserve(std::min<size_t>(v.asDict().size(), copyBudget_));
+      for (const auto& e : v.asDict().entries()) {
+        Value key = copyOf(e.first, childDepth);
+        depth = std::max(depth, childDepth);
+        Value value = copyOf(e.second, childDepth);
+        depth = std::max(depth, childDepth);
+        entries.emplace_back(std::move(key), std::move(value));
+      }
+      ++depth;
+      return copy;
+    }
+    return v;
+  }
+
+  // Room for a batch, growing geometrically: an exact reserve per batch
+  // would copy a long list once per batch.
+  template <class Vector>
+  static void growFor(Vector& v, size_t more) {
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity()) v.reserve(std::max(needed, v.capacity() * 2));
+  }
+
+  void step(uint8_t op) {
+    switch (op) {
+      case PROTO: {
+        const uint8_t proto = readU8();
+        if (proto > kProtocol) fail("protocol " + std::to_string(proto) + " is newer than 2");
+        break;
+      }
+      case MARK:
+        marks_.push_back(stack_.size());
+        break;
+      case GLOBAL: {
+        const std::string module = readLine();
+        const std::string name = readLine();
+        if (module != "sprite" || name != "Sprite")
+          fail("class reference '" + module + "." + name + "' is not sprite.Sprite");
+        stack_.push_back(Item{Value(), 0, Kind::Class});
+        break;
+      }
+      case OBJ: {
+        const size_t m = popMark();
+        const size_t n = stack_.size() - m;
+        if (n == 0) fail("no class reference after the mark");
+        if (stack_[m].kind != Kind::Class) fail("the item after the mark is not the class reference");
+        if (n > 1) fail("sprite.Sprite takes no constructor arguments");
+        stack_.resize(m);
+        stack_.push_back(Item{Value::dict(), 0, Kind::Instance});
+        break;
+      }
+      case BUILD: {
+        needItems(2);
+        Item state = popValue();
+        Item& inst = stack_.back();
+        if (inst.kind != Kind::Instance) fail("BUILD applies only to a Sprite object");
+        if (!state.value.isDict())
+          fail(std::string("a Sprite's state must be a dictionary, not ") + state.value.typeName());
+        const DictPtr& attrs = inst.value.dictPtr();
+        for (auto& e : state.value.asDict().entries()) {
+          if (!e.first.isBytes())
+            fail(std::string("attribute name is a ") + e.first.typeName() + ", not a byte string");
+          setItem(attrs, e.first, e.second);
+        }
+        break;
+      }
+      case EMPTY_DICT:
+        push(Value::dict(), 1);
+        break;
+      case EMPTY_LIST:
+        push(Value::list(), 1);
+        break;
+      case EMPTY_TUPLE:
+        push(Value::tuple(), 1);
+        break;
+      case SETITEM: {
+        needItems(3);
+        Item value = popValue();
+        Item key = popValue();
+        Item& dict = target(stack_.size() - 1, false);
+        deepen(dict, std::max(key.depth, value.depth));
+        setItem(dict.value.dictPtr(), std::move(key.value), std::move(value.value));
+        break;
+      }
+      case SETITEMS: {
+        const size_t m = popMark();
+        if ((stack_.size() - m) % 2 != 0) fail("odd number of items for key and value pairs");
+        if (m == 0) fail("no dictionary to add to");
+        Item& dict = target(m - 1, false);
+        const DictPtr d = dict.value.dictPtr();
+        growFor(d->entries(), (stack_.size() - m) / 2);
+        for (size_t i = m; i < stack_.size(); i += 2) {
+          Item key = take(stack_[i]);
+          Item value = take(stack_[i + 1]);
+          deepen(dict, std::max(key.depth, value.depth));
+          setItem(d, std::move(key.value), std::move(value.value));
+        }
+        stack_.resize(m);
+        break;
+      }
+      case APPEND: {
+        needItems(2);
+        Item value = popValue();
+        Item& list = target(stack_.size() - 1, true);
+        deepen(list, value.depth);
+        list.value.asList().push_back(std::move(value.value));
+        break;
+      }
+      case APPENDS: {
+        const size_t m = popMark();
+        if (m == 0) fail("no list to add to");
+        Item& list = target(m - 1, true);
+        List& items = list.value.asList();
+        growFor(items, stack_.size() - m);
+        for (size_t i = m; i < stack_.size(); ++i) {
+          Item value = take(stack_[i]);
+          deepen(list, value.depth);
+          items.push_back(std::move(value.value));
+        }
+        stack_.resize(m);
+        break;
+      }
+      case TUPLE1:
+      case TUPLE2:
+      case TUPLE3:
+        makeTuple(stack_.size() - std::min<size_t>(op - TUPLE1 + 1, stack_.size()), op - TUPLE1 + 1);
+        break;
+      case TUPLE: {
+        const size_t m = popMark();
+        makeTuple(m, stack_.size() - m);
+        break;
+      }
+      case BININT1:
+        push(Value(int64_t{readU8()}), 0);
+        break;
+      case BININT2: {
+        uint8_t b[2];
+        readFixed(b);
+        push(Value(int64_t{b[0]} | int64_t{b[1]} << 8), 0);
+        break;
+      }
+      case BININT:
+        push(Value(int64_t{static_cast<int32_t>(readU32())}), 0);
+        break;
+      case LONG1:
+      case LONG4: {
+        int64_t n = op == LONG1 ? readU8() : static_cast<int32_t>(readU32());
+        if (n < 0) fail("negative byte count " + std::to_string(n));
+        need(static_cast<uint64_t>(n), "integer");
+        std::string le;
+        if (!src_.readString(static_cast<size_t>(n), le)) fail("the stream ends inside an integer");
+        push(makeLong(std::move(le)), 0);
+        break;
+      }
+      case BINFLOAT: {
+        uint8_t b[8];
+        readFixed(b);
+        uint64_t bits = 0;
+        for (uint8_t byte : b) bits = bits << 8 | byte;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        push(Value(d), 0);
+        break;
+      }
+      case SHORT_BINSTRING:
+      case BINSTRING: {
+        const int64_t n = op == SHORT_BINSTRING ? readU8() : static_cast<int32_t>(readU32());
+        if (n < 0) fail("negative string length " + std::to_string(n));
+        need(static_cast<uint64_t>(n), "string");
+        auto bytes = std::make_shared<Bytes>();
+        if (!src_.readString(static_cast<size_t>(n), *bytes)) fail("the stream ends inside a string");
+        push(Value(std::move(bytes)), 0);
+        break;
+      }
+      case NONE:
+        push(Value(), 0);
+        break;
+      case NEWTRUE:
+        push(Value(true), 0);
+        break;
+      case NEWFALSE:
+        push(Value(false), 0);
+        break;
+      case BINPUT:
+      case LONG_BINPUT: {
+        const uint32_t index = op == BINPUT ? readU8() : readU32();
+        needItems(1);
+        memo_[index] = stack_.back();
+        break;
+      }
+      case BINGET:
+      case LONG_BINGET: {
+        const uint32_t index = op == BINGET ? readU8() : readU32();
+        auto it = memo_.find(index);
+        if (it == memo_.end()) fail("memo index " + std::to_string(index) + " was never stored");
+        const Item& stored = it->second;
+        if (stored.kind != Kind::Value) {
+          stack_.push_back(stored);
+          break;
+        }
+        if (stored.value.isList())
+          fetched_.emplace(stored.value.listPtr().get(), stored.value.listPtr());
+        else if (stored.value.isDict())
+          fetched_.emplace(stored.value.dictPtr().get(), stored.value.dictPtr());
+        uint32_t depth = 0;
+        Value copy = copyOf(stored.value, depth);
+        push(std::move(copy), depth);
+        break;
+      }
+      default:
+        fail("unknown opcode");
+    }
+  }
+
+  void makeTuple(size_t from, size_t n) {
+    if (from < frameStart() || stack_.size() - from < n) fail("not enough items above the last mark");
+    Tuple items;
+    items.reserve(n);
+    uint32_t depth = 0;
+    for (size_t i = from; i < from + n; ++i) {
+      Item item = take(stack_[i]);
+      depth = std::max(depth, item.depth);
+      items.push_back(std::move(item.value));
+    }
+    stack_.resize(from);
+    Item tuple{Value::tuple(std::move(items)), 1, Kind::Value};
+    deepen(tuple, depth);
+    stack_.push_back(std::move(tuple));
+  }
+
+  Sprite finish(const std::string& where) {
+    needItems(1);
+    Item& top = stack_.back();
+    if (top.kind != Kind::Instance)
+      fail(std::string("the stream's value is ") +
+           (top.kind == Kind::Class ? "a class" : top.value.typeName()) + ", not a Sprite");
+    Sprite sprite;
+    sprite.attributes() = std::move(top.value.asDict());
+    try {
+      sprite.validate();
+    } catch (const SpriteError& e) {
+      throw SpriteFileError(where + ": not a usable sprite document: " + e.what());
+    }
+    return sprite;
+  }
+
+  static constexpr size_t kLinearKeys = 16;
+
+  Source& src_;
+  uint64_t copyBudget_;
+  int64_t opOffset_ = 0;
+  int opcode_ = SpriteFileError::kNoOpcode;
+  std::vector<Item> stack_;
+  std::vector<size_t> marks_;
+  std::unordered_map<uint32_t, Item> memo_;
+  // Lists and dictionaries copied by a memo fetch (kept alive so that their
+  // addresses stay unique).
+  std::unordered_map<const void*, std::shared_ptr<void>> fetched_;
+  std::unordered_map<const Dict*, KeyIndex> indexes_;
+};
+
+template <class Source>
+Sprite runMachine(Source& src, const std::string& where) {
+  try {
+    Machine<Source> machine(src);
+    return machine.run(where);
+  } catch (const std::bad_alloc&) {
+    throw SpriteFileError(where + ": not enough memory to read the document");
+  }
+}
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+Sprite readSpriteBytes(const char* data, size_t size) {
+  MemorySource src(data, size);
+  return runMachine(src, "sprite data");
+}
+
+Sprite readSpriteBytes(const std::string& data) { return readSpriteBytes(data.data(), data.size()); }
+
+Sprite readSpriteFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SpriteFileError(path + ": cannot open: " + std::strerror(errno));
+  FileCloser closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw SpriteFileError(path + ": cannot read: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw SpriteFileError(path + ": is a directory");
+  try {
+    if (S_ISREG(st.st_mode)) {
+      FileSource src(fd, static_cast<uint64_t>(st.st_size));
+      return runMachine(src, path);
+    }
+    // A pipe or device has no size to check lengths against: read it whole.
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw MachineError{std::string("read error: ") + std::strerror(errno)};
+      if (got == 0) break;
+      data.append(chunk, static_cast<size_t>(got));
+    }
+    MemorySource src(data.data(), data.size());
+    return runMachine(src, path);
+  } catch (const MachineError& e) {
+    throw SpriteFileError(path + ": " + e.message);
+  }
+}
+
+}  // namespace qorl
