@@ -1,0 +1,183 @@
+// Texture set-up and repaint cost against the bare GL calls that do the same
+// work, in the same run and the same off-screen context (run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/gl/gl_drawing_bench).
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sprite/drawing.h"
+#include "sprite/offscreen_gl.h"
+#include "sprite/scene.h"
+#include "sprite/sprite.h"
+
+namespace qorl {
+namespace {
+
+constexpr int kImages = 2000;
+constexpr int kSide = 64;
+constexpr int kSubframes = 1000;
+
+OffscreenGL& context() {
+  static OffscreenGL gl(400, 400);
+  static bool inited = false;
+  if (!inited) {
+    initSceneGL();
+    inited = true;
+  }
+  return gl;
+}
+
+std::string pattern(size_t bytes, int seed) {
+  std::string s(bytes, '\0');
+  for (size_t i = 0; i < bytes; ++i)
+    s[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed) * 7) & 0xff);
+  return s;
+}
+
+Value imageTuple(int w, int h, std::string pixels) {
+  return Value::tuple({Value(w), Value(h), Value::bytes(std::move(pixels))});
+}
+
+// `rgba` RGBA images, `indexed` palette images, and one frame of
+// `subframes` subframes spread over the view.
+Sprite makeSprite(int indexed, int rgba, int side, int subframes) {
+  Sprite s;
+  List images, rgbaImages;
+  for (int i = 0; i < indexed; ++i) images.push_back(imageTuple(side, side, pattern(size_t(side) * side, i)));
+  for (int i = 0; i < rgba; ++i)
+    rgbaImages.push_back(imageTuple(side, side, pattern(size_t(side) * side * 4, i)));
+  s.setAttr("images", Value::list(images));
+  s.setAttr("nImages", Value(indexed));
+  s.setAttr("rgbaImages", Value::list(rgbaImages));
+  s.setAttr("ntextures", Value(indexed + rgba));
+  s.setAttr("pal", Value::bytes(pattern(1024, 3)));
+  List subs;
+  for (int i = 0; i < subframes; ++i) {
+    Value sub = Sprite::_getEmptySubframe();
+    recordField(sub, "x") = Value((i * 37) % 180 - 90);
+    recordField(sub, "y") = Value((i * 53) % 180 - 90);
+    recordField(sub, "imageNum") = Value(i % (indexed + rgba));
+    recordField(sub, "direction") = Value(i % 2);
+    subs.push_back(sub);
+  }
+  Value frame = Sprite::_getEmptyFrame();
+  recordField(frame, "subframes") = Value::list(subs);
+  s.setAttr("animations", Value::list({Value::list({frame})}));
+  return s;
+}
+
+void BM_InitDrawing_RGBA(benchmark::State& state) {
+  context();
+  Sprite s = makeSprite(0, kImages, kSide, 1);
+  for (auto _ : state) {
+    s.initDrawing();
+    glFinish();
+    state.PauseTiming();
+    s.releaseDrawing();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_InitDrawing_RGBA)->Unit(benchmark::kMillisecond);
+
+void BM_InitDrawing_Indexed(benchmark::State& state) {
+  context();
+  Sprite s = makeSprite(kImages, 0, kSide, 1);
+  for (auto _ : state) {
+    s.initDrawing();
+    glFinish();
+    state.PauseTiming();
+    s.releaseDrawing();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_InitDrawing_Indexed)->Unit(benchmark::kMillisecond);
+
+// The limit: the same RGBA pixels uploaded with one glTexImage2D each.
+void BM_Reference_BareTexImage2D(benchmark::State& state) {
+  context();
+  std::vector<std::string> pixels;
+  for (int i = 0; i < kImages; ++i) pixels.push_back(pattern(size_t(kSide) * kSide * 4, i));
+  std::vector<GLuint> names(kImages);
+  for (auto _ : state) {
+    glGenTextures(kImages, names.data());
+    for (int i = 0; i < kImages; ++i) {
+      glBindTexture(GL_TEXTURE_2D, names[i]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels[i].data());
+    }
+    glFinish();
+    state.PauseTiming();
+    glDeleteTextures(kImages, names.data());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_Reference_BareTexImage2D)->Unit(benchmark::kMillisecond);
+
+void BM_Repaint1000Subframes(benchmark::State& state) {
+  context();
+  Sprite s = makeSprite(0, 16, 32, kSubframes);
+  s.initDrawing();
+  for (auto _ : state) {
+    beginScenePicture(10);
+    s.draw(0, 0);
+    glFinish();
+  }
+  s.releaseDrawing();
+  state.SetItemsProcessed(state.iterations() * kSubframes);
+}
+BENCHMARK(BM_Repaint1000Subframes)->Unit(benchmark::kMillisecond);
+
+// The limit: the same GL calls per quad (bind, transform, textured quad)
+// with every value precomputed, no document to read.
+void BM_Reference_BareQuads1000(benchmark::State& state) {
+  context();
+  Sprite s = makeSprite(0, 16, 32, 1);
+  s.initDrawing();
+  struct Quad {
+    GLuint texture;
+    float x, y, u0;
+  };
+  std::vector<Quad> quads;
+  const List& textures = s.attr("textures").asList();
+  for (int i = 0; i < kSubframes; ++i) {
+    quads.push_back({static_cast<GLuint>(textures[i % 16].asInt()), float(2 * ((i * 37) % 180 - 90)),
+                     float(-2 * ((i * 53) % 180 - 90)), i % 2 == 0 ? 1.0f : 0.0f});
+  }
+  for (auto _ : state) {
+    beginScenePicture(10);
+    for (const Quad& q : quads) {
+      glBindTexture(GL_TEXTURE_2D, q.texture);
+      glPushMatrix();
+      glScalef(0.02f, 0.02f, 0.0f);
+      glTranslatef(q.x, q.y, 0.0f);
+      glScalef(32.0f, 32.0f, 0.0f);
+      glBegin(GL_QUADS);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      glTexCoord2f(q.u0, 0.0f);
+      glVertex3f(-1.0f, -1.0f, 0.0f);
+      glTexCoord2f(1.0f - q.u0, 0.0f);
+      glVertex3f(1.0f, -1.0f, 0.0f);
+      glTexCoord2f(1.0f - q.u0, 1.0f);
+      glVertex3f(1.0f, 1.0f, 0.0f);
+      glTexCoord2f(q.u0, 1.0f);
+      glVertex3f(-1.0f, 1.0f, 0.0f);
+      glEnd();
+      glPopMatrix();
+    }
+    glFinish();
+  }
+  s.releaseDrawing();
+  state.SetItemsProcessed(state.iterations() * kSubframes);
+}
+BENCHMARK(BM_Reference_BareQuads1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qorl
+
+BENCHMARK_MAIN();
