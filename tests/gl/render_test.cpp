@@ -1,0 +1,193 @@
+// `qorl-sprite render` end to end: the built tool runs on documents written
+// here, and the PNG files it writes are read back and checked against the
+// scene geometry (under Xvfb, as the whole test run is).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sprite/sprite_file.h"
+#include "tests/gl/gl_test_support.h"
+
+#ifndef QORL_SPRITE_EXE
+#error "QORL_SPRITE_EXE must name the qorl-sprite executable"
+#endif
+
+namespace qorl {
+namespace {
+
+using namespace gltest;
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+RunResult runTool(const std::string& arguments) {
+  RunResult result;
+  const std::string command = std::string("'") + QORL_SPRITE_EXE + "' render " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+// A PNG as a Picture (bottom row first, like the drawing tests read GL).
+Picture readPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture pic;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return pic;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  pic.width = static_cast<int>(image.width);
+  pic.height = static_cast<int>(image.height);
+  pic.data.resize(PNG_IMAGE_SIZE(image));
+  const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  if (!png_image_finish_read(&image, nullptr, pic.data.data(), stride, nullptr)) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << image.message;
+  }
+  return pic;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qorl-render-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+
+    // Animation 1: frame 1 a red 20 x 20 square at x 30, frame 2 a green one
+    // at x -30 with alpha 128. Animation 2: one frame, the square at y 40.
+    TestImage square = solidRGBA(20, 20, RGBA{255, 255, 255, 255});
+    SubframeSpec red, green, low;
+    red.x = 30;
+    red.green = red.blue = 0;
+    green.x = -30;
+    green.red = green.blue = 0;
+    green.alpha = 128;
+    low.y = 40;
+    Sprite s = makeSprite({}, {square}, {subframe(red)});
+    Value frame2 = Sprite::_getEmptyFrame();
+    recordField(frame2, "subframes") = Value::list({subframe(green)});
+    s.animations()[0].asList().push_back(frame2);
+    Value frame3 = Sprite::_getEmptyFrame();
+    recordField(frame3, "subframes") = Value::list({subframe(low)});
+    s.animations().push_back(Value::list({frame3}));
+    document_ = (dir_ / "sample.sprite").string();
+    writeSpriteFile(s, document_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The square's screen box for a view of the given shape and zoom.
+  static Box squareBox(const SceneGeometry& g, double x, double y) {
+    return Box{
+        static_cast<int>(std::lround(g.spriteX(x - 10))), static_cast<int>(std::lround(g.spriteY(y + 10))),
+        static_cast<int>(std::lround(g.spriteX(x + 10))), static_cast<int>(std::lround(g.spriteY(y - 10)))};
+  }
+  static void expectBoxNear(const Box& actual, const Box& expected) {
+    EXPECT_NEAR(actual.x0, expected.x0, 1);
+    EXPECT_NEAR(actual.x1, expected.x1, 1);
+    EXPECT_NEAR(actual.y0, expected.y0, 1);
+    EXPECT_NEAR(actual.y1, expected.y1, 1);
+  }
+
+  fs::path dir_;
+  std::string document_;
+};
+
+TEST_F(RenderTest, DefaultFrameAtDefaultSizeAndZoom) {
+  const fs::path out = dir_ / "first.png";
+  const RunResult r = runTool("'" + document_ + "' -o '" + out.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const Picture pic = readPng(out);
+  ASSERT_EQ(pic.width, 400);
+  ASSERT_EQ(pic.height, 400);
+  expectBoxNear(boundingBox(pic, isLit), squareBox(SceneGeometry{400, 400, 10}, 30, 0));
+  const RGBA centre = pic.at(static_cast<int>(SceneGeometry{}.spriteX(30)), 200);
+  EXPECT_EQ(centre.r, 255);
+  EXPECT_EQ(centre.g, 0);
+  EXPECT_EQ(centre.a, 255);
+  const RGBA corner = pic.at(5, 5);
+  EXPECT_EQ(corner.r | corner.g | corner.b | corner.a, 0) << "black, transparent clear colour";
+}
+
+// --anim/--frame count from 1; --size stretches as the view does; --zoom
+// moves the plane; alpha 128 over the transparent clear colour leaves
+// 128 * 128 / 255 in the alpha channel (blending applies to alpha too).
+TEST_F(RenderTest, FrameSizeAndZoomOptions) {
+  const fs::path out = dir_ / "second.png";
+  RunResult r =
+      runTool("'" + document_ + "' -o '" + out.string() + "' --anim 1 --frame 2 --size 300x150 --zoom 20");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Picture pic = readPng(out);
+  ASSERT_EQ(pic.width, 300);
+  ASSERT_EQ(pic.height, 150);
+  const SceneGeometry g{300, 150, 20};
+  expectBoxNear(boundingBox(pic, [](RGBA c) { return c.g > 63; }), squareBox(g, -30, 0));
+  const RGBA centre = pic.at(static_cast<int>(g.spriteX(-30)), 75);
+  EXPECT_NEAR(centre.g, 128, 2);
+  EXPECT_NEAR(centre.a, 64, 2);
+
+  r = runTool("'" + document_ + "' -o '" + out.string() + "' --anim 2");
+  ASSERT_EQ(r.status, 0) << r.output;
+  pic = readPng(out);
+  expectBoxNear(boundingBox(pic, isLit), squareBox(SceneGeometry{400, 400, 10}, 0, 40));
+}
+
+TEST_F(RenderTest, AllWritesEveryFrameOfEveryAnimation) {
+  const fs::path all = dir_ / "frames";
+  const RunResult r = runTool("'" + document_ + "' --all '" + all.string() + "' --size 64x64");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const char* name : {"anim1_frame1.png", "anim1_frame2.png", "anim2_frame1.png"}) {
+    ASSERT_TRUE(fs::exists(all / name)) << name << "\n" << r.output;
+    const Picture pic = readPng(all / name);
+    EXPECT_EQ(pic.width, 64);
+    EXPECT_FALSE(boundingBox(pic, [](RGBA c) { return c.a > 0; }).empty()) << name;
+  }
+  EXPECT_FALSE(fs::exists(all / "anim2_frame2.png"));
+  EXPECT_NE(r.output.find("3 frames written"), std::string::npos) << r.output;
+}
+
+TEST_F(RenderTest, BadInputGivesAMessageAndAFailingStatus) {
+  const std::string out = "-o '" + (dir_ / "x.png").string() + "'";
+  std::ofstream(dir_ / "broken.sprite", std::ios::binary) << "\x80\x02N.";  // a pickled None
+  const struct {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"'" + document_ + "' " + out + " --anim 3", 1, "there is no animation 3"},
+      {"'" + document_ + "' " + out + " --frame 3", 1, "animation 1 has no frame 3"},
+      {"'" + (dir_ / "missing.sprite").string() + "' " + out, 1, "cannot read"},
+      {"'" + (dir_ / "broken.sprite").string() + "' " + out, 1, "cannot read"},
+      {"'" + document_ + "' " + out + " --anim 0", 2, "--anim needs a whole number"},
+      {"'" + document_ + "' " + out + " --size 0x10", 2, "--size needs"},
+      {"'" + document_ + "' " + out + " --zoom ten", 2, "--zoom needs"},
+      {"'" + document_ + "'", 2, "give either -o OUT.png or --all DIR"},
+      {"'" + document_ + "' --all '" + dir_.string() + "' --frame 2", 2, "leave out --anim and --frame"},
+      {"'" + document_ + "' -o '" + (dir_ / "no" / "such" / "dir.png").string() + "'", 1, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runTool(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+}  // namespace
+}  // namespace qorl

@@ -1,0 +1,25 @@
+// `qorl-sprite render`: draws frames of a ".sprite" document to PNG files
+// through the same scene set-up and drawing code as the editor's view, in an
+// off-screen GL context (needs an X display; Xvfb will do).
+//
+//   render FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z]
+//   render FILE --all DIR [--size WxH] [--zoom Z]
+//
+// Animations and frames count from 1, as the editor's controls do. The
+// picture is what the view shows at that size and zoom: black where nothing
+// is drawn, with the alpha channel as blending left it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qorl::cli {
+
+// `args` are the words after "render". Returns the process exit status: 0 on
+// success, 1 when the document cannot be read or drawn, 2 for a usage error.
+int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+extern const char* const kRenderUsage;
+
+}  // namespace qorl::cli
