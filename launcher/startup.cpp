@@ -47,6 +47,21 @@ bool check(PyStatus status, const char* step) {
   return true;
 }
 
+// The interpreter copied the environment while it initialised; its copy
+// must not keep the variable that only initialisation was meant to see.
+void forget_search_path_variable() {
+  PyObject* posix = PyImport_ImportModule("posix");
+  PyObject* environment = posix != nullptr ? PyObject_GetAttrString(posix, "environ") : nullptr;
+  if (environment != nullptr && PyDict_Check(environment)) {
+    PyObject* key = PyBytes_FromString("PYTHONPATH");
+    if (key != nullptr && PyDict_Contains(environment, key) == 1) PyDict_DelItem(environment, key);
+    Py_XDECREF(key);
+  }
+  Py_XDECREF(environment);
+  Py_XDECREF(posix);
+  PyErr_Clear();
+}
+
 bool initialise_interpreter() {
   PyPreConfig preconfig;
   PyPreConfig_InitPythonConfig(&preconfig);
@@ -77,6 +92,7 @@ bool initialise_interpreter() {
   }
   PyConfig_Clear(&config);
   platform::unset_env("PYTHONPATH");
+  if (ok) forget_search_path_variable();
   return ok;
 }
 
