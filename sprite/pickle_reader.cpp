@@ -289,7 +289,7 @@ struct Item {
 template <class Source>
 class Machine {
  public:
-  explicit Machine(Source& src) : src_(src), copyBudget_(src.size() * 16 + 65536) {}
+  explicit Machine(Source& src) : src_(src), copyBudget_(src.size() * 8 + 4096) {}
 
   Sprite run(const std::string& where) {
     try {
@@ -667,7 +667,9 @@ class Machine {
         auto it = memo_.find(index);
         if (it == memo_.end()) fail("memo index " + std::to_string(index) + " was never stored");
         const Item& stored = it->second;
-        if (stored.kind != Kind::Value) {
+        // Scalars (and the Sprite object) are pushed as they are; byte
+        // strings are immutable, so sharing one is safe and cheap.
+        if (stored.kind != Kind::Value || stored.depth == 0) {
           stack_.push_back(stored);
           break;
         }
