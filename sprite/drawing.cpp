@@ -275,9 +275,11 @@ void Sprite::draw(int64_t nanim, int64_t nframe) const {
     throw SpriteError(std::string("frame 'subframes' must be a list, not ") + subframesValue.typeName());
   }
   const List& subframes = subframesValue.asList();
-  const List& textures = listAttr(*this, "textures");
-  const List& texsize = listAttr(*this, "texsize");
-  const int64_t nIndexed = nImages();
+  // Looked up only once a subframe needs them: a frame whose subframes all
+  // show nothing draws without them.
+  const List* textures = nullptr;
+  const List* texsizes = nullptr;
+  int64_t nIndexed = -1;
 
   for (const Value& subframe : subframes) {
     const SubframeFields f = readSubframe(subframe);
@@ -285,8 +287,14 @@ void Sprite::draw(int64_t nanim, int64_t nframe) const {
     if (f.imageNum != std::floor(f.imageNum) || f.imageNum > 9.0e18) {
       throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f.imageNum));
     }
+    if (f.rgba != 0 && nIndexed < 0) nIndexed = nImages();
     const int64_t t = static_cast<int64_t>(f.imageNum) + (f.rgba != 0 ? nIndexed : 0);
-    checkIndex(t, textures.size(), "texture");
+    if (!textures) {
+      textures = &listAttr(*this, "textures");
+      texsizes = &listAttr(*this, "texsize");
+    }
+    const List& texsize = *texsizes;
+    checkIndex(t, textures->size(), "texture");
     checkIndex(t, texsize.size(), "texture size");
     double sizeX, sizeY;
     GLuint name;
@@ -297,7 +305,7 @@ void Sprite::draw(int64_t nanim, int64_t nframe) const {
       if (pair.size() != 2) throw SpriteError("a texture size must be a pair");
       sizeX = pair[0].asReal();
       sizeY = pair[1].asReal();
-      name = static_cast<GLuint>(textures[static_cast<size_t>(t)].asInt());
+      name = static_cast<GLuint>((*textures)[static_cast<size_t>(t)].asInt());
     } catch (const std::out_of_range&) {
       throw;
     } catch (const std::exception& e) {

@@ -269,6 +269,13 @@ TEST_F(ViewTest, PictureFollowsTheSceneGeometryAndStretchesWithTheView) {
   repaint();
   expectBoxNear(boundingBox(shown(), isLit), squareBox(SceneGeometry{400, 400, 20}, 30));
 
+  // At or behind the eye, or beyond the far plane: the clear colour only.
+  for (int zoom : {0, -3, 10001}) {
+    canvas_->zoom = zoom;
+    repaint();
+    EXPECT_TRUE(boundingBox(shown(), isLit).empty()) << "zoom " << zoom;
+  }
+
   // Twice as wide as high: the projection keeps aspect 1.0, so the picture
   // is stretched across instead of showing more of the scene.
   canvas_->zoom = 10;
