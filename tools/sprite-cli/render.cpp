@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -244,7 +245,7 @@ int renderAll(Sprite& sprite, const RenderOptions& o, std::ostream& out, std::os
 
 }  // namespace
 
-int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   RenderOptions options;
   try {
     options = parseOptions(args);
@@ -265,5 +266,7 @@ int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   return 1;
 }
+
+int runRender(const std::vector<std::string>& args) { return renderCommand(args, std::cout, std::cerr); }
 
 }  // namespace qorl::cli

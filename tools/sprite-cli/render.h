@@ -17,8 +17,13 @@
 namespace qorl::cli {
 
 // `args` are the words after "render". Returns the process exit status: 0 on
-// success, 1 when the document cannot be read or drawn, 2 for a usage error.
-int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// success, 1 when the document cannot be read or drawn or a picture cannot
+// be written, 2 for a usage error. Messages go to `err`, the summary of
+// --all to `out`.
+int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The same on the standard streams, as the command table of main calls it.
+int runRender(const std::vector<std::string>& args);
 
 extern const char* const kRenderUsage;
 
