@@ -79,8 +79,10 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   lparams->InsertColumn(0, "Value");
   lparams->InsertColumn(1, "Descr.");
 
+  // wxWidgets 3.2 needs exactly one view mode (without one it asserts and
+  // cannot lay rows out); a plain list of labels is what the rows need.
   lsubframes = new wxListCtrl(subsplitwindow, ID_SUBFRAMES, wxDefaultPosition, wxDefaultSize,
-                              wxSUNKEN_BORDER | wxLC_NO_HEADER);
+                              wxSUNKEN_BORDER | wxLC_NO_HEADER | wxLC_LIST);
   Bind(wxEVT_LIST_ITEM_SELECTED, guarded(this, &qorlMainFrame::selectSubframe, "selectSubframe"),
        ID_SUBFRAMES);
   Bind(wxEVT_LIST_END_LABEL_EDIT, guarded(this, &qorlMainFrame::editParams, "editParams"), ID_PARAMS);
