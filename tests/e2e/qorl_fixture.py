@@ -64,7 +64,7 @@ class PackedTestCase(unittest.TestCase):
 
     def run_qorl(self, executable, args=(), env=None, cwd=None, timeout=120):
         environment = dict(os.environ)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "PYTHONDONTWRITEBYTECODE"):
             environment.pop(name, None)
         environment.update(env or {})
         return subprocess.run([executable] + list(args), capture_output=True, cwd=cwd or self.work,
