@@ -63,7 +63,7 @@ class ImportManager:
         return self._import_hook(fullname)
 
     def invalidate_caches(self):
-        pass
+        self.fs_imp.invalidate_caches()
 
     def _import_hook(self, fqname):
         """The spec for the dotted name, or None: not found."""
@@ -181,13 +181,21 @@ class _FilesystemImporter(Importer):
     """Modules and packages in directories. A directory D with an item N:
     if D/N is a directory it is a package only with an __init__ file, and
     nothing else named N is tried; otherwise the first existing D/N+suffix in
-    suffix order (native extensions, then ".py") is the module."""
+    suffix order (native extensions, then ".py") is the module.
+
+    Each directory's listing is kept while the directory's modification time
+    stays the same, so a miss costs one stat of the directory instead of one
+    per suffix; invalidate_caches() drops the listings."""
 
     def __init__(self, suffixes):
         self.suffixes = list(suffixes)
+        self._listings = {}
+
+    def invalidate_caches(self):
+        self._listings.clear()
 
     def import_from_dir(self, dir, fqname):
-        result = self._import_pathname(os.path.join(dir, fqname), fqname)
+        result = self._import_pathname(dir, fqname, fqname)
         if result is None:
             return None
         return self._make_spec(fqname, result)
@@ -197,23 +205,47 @@ class _FilesystemImporter(Importer):
         pkgdir = getattr(parent, "__pkgdir__", None)
         if pkgdir is None:
             return None
-        return self._import_pathname(os.path.join(pkgdir, modname), fqname)
+        return self._import_pathname(pkgdir, modname, fqname)
 
-    def _import_pathname(self, pathname, fqname):
-        if os.path.isdir(pathname):
-            result = self._import_pathname(os.path.join(pathname, "__init__"), fqname)
-            if result is None:
-                return None
-            values = dict(result[2])
-            values["__pkgdir__"] = pathname
-            values["__path__"] = [pathname]
-            return 1, result[1], values
+    def _entries(self, directory):
+        """The names in a directory (empty when it cannot be read)."""
+        where = directory or "."
+        try:
+            mtime = os.stat(where).st_mtime_ns
+        except OSError:
+            return frozenset()
+        cached = self._listings.get(where)
+        if cached is not None and cached[0] == mtime:
+            return cached[1]
+        try:
+            names = frozenset(os.listdir(where))
+        except OSError:
+            names = frozenset()
+        self._listings[where] = (mtime, names)
+        return names
+
+    def _import_pathname(self, directory, name, fqname):
+        names = self._entries(directory)
+        if not names:
+            return None
+        if name in names:
+            pathname = os.path.join(directory, name)
+            if os.path.isdir(pathname):
+                result = self._import_pathname(pathname, "__init__", fqname)
+                if result is None:
+                    return None
+                values = dict(result[2])
+                values["__pkgdir__"] = pathname
+                values["__path__"] = [pathname]
+                return 1, result[1], values
         for suffix in self.suffixes:
-            filename = pathname + suffix
+            if name + suffix not in names:
+                continue
+            filename = os.path.join(directory, name + suffix)
             try:
                 status = os.stat(filename)
             except OSError:
-                continue
+                continue  # gone since the directory was listed
             if suffix == ".py":
                 return 0, self._source_code(filename, status), {"__file__": filename}
             return 0, load_extension(fqname, filename), {"__file__": filename}
