@@ -4,6 +4,8 @@ exception inside the script), never a crash."""
 
 import importlib.util
 import os
+import subprocess
+import time
 import unittest
 
 from qorl_fixture import MAIN_ENTRY, SUPPORT_ENTRY, PackedTestCase, PayloadLayout
@@ -82,6 +84,20 @@ class DamagedPayload(PackedTestCase):
                 result = self.run_damaged(damage)
                 self.assert_failed_with(result, "Could not get Script info")
                 self.assertNotIn(b"Traceback", result.stderr)
+
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "needs a display (the tests run under Xvfb)")
+    def test_failure_with_a_display_waits_in_a_dialog(self):
+        layout = PayloadLayout(self.executable)
+        layout.put(layout.archive_start - 4, "<I", 0)
+        path = layout.save(os.path.join(self.work, "dialog"))
+        process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            time.sleep(3)
+            self.assertIsNone(process.poll(), "the failure must wait for the user's OK")
+        finally:
+            process.kill()
+            _, stderr = process.communicate()
+        self.assertNotIn(b"Could not get Script info", stderr)
 
     def test_truncated_executable(self):
         size = len(self.layout.data)

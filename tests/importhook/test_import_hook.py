@@ -9,6 +9,7 @@ import unittest
 from qorl_fixture import PackedTestCase
 
 TEST_EXTENSION = os.environ.get("QORL_TEST_EXTENSION", "")
+DECODE_EXTENSION = os.environ.get("QORL_DECODE_EXTENSION", "")
 
 
 class ImportHook(PackedTestCase):
@@ -180,6 +181,21 @@ class ImportHook(PackedTestCase):
         self.assertEqual(report["broken"], [("RuntimeError", "body fails")] * 2)
         self.assertFalse(report["broken in sys.modules"])
         self.assertEqual(report["no.such.name"], [("ModuleNotFoundError", "No module named 'no'")])
+
+    @unittest.skipUnless(DECODE_EXTENSION, "the document layer's _decode is not built")
+    def test_shipped_decoder_extension_through_the_table(self):
+        entry = """
+        import sys, decode
+        palette = bytes(range(256)) * 4
+        print(repr({"row": _extensions_mapping["_decode"][0], "file": sys.modules["_decode"].__file__,
+                    "rgba": decode.rgbaDecode(bytes([0, 1]), palette)}))
+        """
+        executable = self.pack(entry=entry, options=["--extension", DECODE_EXTENSION])
+        report, _ = self.run_report(executable)
+        self.assertEqual(report["row"], os.path.basename(DECODE_EXTENSION))
+        self.assertEqual(report["file"], os.path.join(os.path.dirname(executable), report["row"]))
+        self.assertEqual(report["rgba"][3], 0)    # palette index 0 is transparent
+        self.assertEqual(report["rgba"][7], 255)
 
 
 if __name__ == "__main__":
