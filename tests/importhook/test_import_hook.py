@@ -76,6 +76,7 @@ class ImportHook(PackedTestCase):
         import shadow              # archive first, though plugins is first on sys.path
         import hookpkg             # first imported now: __path__ is the new sys.path[0]
         import plain               # only in the plugin directory
+        plain_origin = plain.ORIGIN
         outcome = {}
         for name in ("split", "hookpkg.extra", "dirpkg.sub", "dirpkg.nosuch"):
             try:
@@ -84,8 +85,13 @@ class ImportHook(PackedTestCase):
             except ImportError as error:
                 outcome[name] = (type(error).__name__, error.name)
         import dirpkg.sub
+        import importlib
+        with open(plain.__file__, "w") as f:
+            f.write("ORIGIN = 'changed and reloaded'\\n")
+        reloaded = importlib.reload(plain)
         print(repr({
-            "shadow": shadow.ORIGIN, "pkg_path": hookpkg.__path__, "plain": (plain.ORIGIN, plain.__file__),
+            "reloaded": (reloaded is plain, plain.ORIGIN),
+            "shadow": shadow.ORIGIN, "pkg_path": hookpkg.__path__, "plain": (plain_origin, plain.__file__),
             "outcome": outcome, "sub": (dirpkg.sub.ORIGIN, dirpkg.__ispkg__, dirpkg.__path__),
         }))
         """
@@ -99,7 +105,9 @@ class ImportHook(PackedTestCase):
         self.file("plugins/hookpkg/extra.py", "ORIGIN = 'directory'\n")  # not for an archive package
         self.file("plugins/dirpkg/__init__.py", "")
         self.file("plugins/dirpkg/sub.py", "ORIGIN = 'package directory'\n")
-        report, _ = self.run_report(self.pack(entry=entry, options=self.package_options()), args=[plugins])
+        executable = self.pack(entry=entry, options=self.package_options(), stdlib=("importlib", "warnings"))
+        report, _ = self.run_report(executable, args=[plugins])
+        self.assertEqual(report["reloaded"], (True, "changed and reloaded"))
         self.assertEqual(report["shadow"], "archive")
         self.assertEqual(report["pkg_path"], [plugins])
         self.assertEqual(report["plain"], ("plugin directory", os.path.join(plugins, "plain.py")))
