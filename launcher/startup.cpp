@@ -76,10 +76,16 @@ bool initialise_interpreter() {
 
   PyConfig config;
   PyConfig_InitPythonConfig(&config);
-  bool ok = check(PyConfig_SetBytesString(&config, &config.home, state.directory.c_str()),
-                  "Setting the interpreter's home") &&
-            check(PyConfig_SetBytesString(&config, &config.program_name, state.module_path.c_str()),
-                  "Setting the program name");
+  bool ok =
+      check(PyConfig_SetBytesString(&config, &config.home, state.directory.c_str()),
+            "Setting the interpreter's home") &&
+      check(PyConfig_SetBytesString(&config, &config.program_name, state.module_path.c_str()),
+            "Setting the program name") &&
+      // Fixed here so that PYTHONIOENCODING cannot ask for a codec that
+      // only the import hook could load.
+      check(PyConfig_SetString(&config, &config.stdio_encoding, L"utf-8"), "Setting the stream encoding") &&
+      check(PyConfig_SetString(&config, &config.stdio_errors, L"surrogateescape"),
+            "Setting the stream encoding");
   config.site_import = 0;
   config.verbose = state.info.verbose < 0 ? 0 : state.info.verbose;
   // Python 3 has no negative optimisation level; any non-zero word still

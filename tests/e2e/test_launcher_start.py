@@ -23,6 +23,8 @@ MEDDLING_ENVIRONMENT = {
     "PYTHONPATH": "/nonexistent/path", "PYTHONSTARTUP": "/nonexistent/startup.py",
     "PYTHONOPTIMIZE": "0", "PYTHONVERBOSE": "1", "PYTHONUNBUFFERED": "1",
     "PYTHONINSPECT": "1", "PYTHONDEBUG": "1",
+    # Start-up must not depend on these either: they name codecs.
+    "PYTHONIOENCODING": "latin-1", "LC_ALL": "C", "LANG": "de_DE.ISO-8859-1",
 }
 
 
