@@ -29,8 +29,10 @@ class _MyImportManager(imputil.ImportManager):
         for item in sys.importers + sys.path:
             if isinstance(item, _stringtypes):
                 spec = self.fs_imp.import_from_dir(item, name)
-            else:
+            elif hasattr(item, "import_top"):
                 spec = item.import_top(name)
+            else:
+                continue  # neither a directory nor an importer (bytes, say)
             if spec is not None:
                 return spec
         return None
