@@ -640,6 +640,10 @@ class Machine {
         const int64_t n = op == SHORT_BINSTRING ? readU8() : static_cast<int32_t>(readU32());
         if (n < 0) fail("negative string length " + std::to_string(n));
         need(static_cast<uint64_t>(n), "string");
+        if (n <= kInternMaxLength) {
+          push(Value(internedString(static_cast<size_t>(n))), 0);
+          break;
+        }
         auto bytes = std::make_shared<Bytes>();
         if (!src_.readString(static_cast<size_t>(n), *bytes)) fail("the stream ends inside a string");
         push(Value(std::move(bytes)), 0);
@@ -687,6 +691,20 @@ class Machine {
     }
   }
 
+  // Short strings (record keys above all) are shared: byte strings are
+  // immutable, and a document repeats its eleven subframe keys for every
+  // subframe. The table is bounded so that a hostile stream cannot grow it.
+  BytesPtr internedString(size_t n) {
+    char buf[kInternMaxLength];
+    if (!src_.read(buf, n)) fail("the stream ends inside a string");
+    const std::string_view text(buf, n);
+    auto it = interned_.find(text);
+    if (it != interned_.end()) return it->second;
+    auto bytes = std::make_shared<Bytes>(text);
+    if (interned_.size() < kInternMaxEntries) interned_.emplace(std::string_view(*bytes), bytes);
+    return bytes;
+  }
+
   void makeTuple(size_t from, size_t n) {
     if (from < frameStart() || stack_.size() - from < n) fail("not enough items above the last mark");
     Tuple items;
@@ -720,6 +738,8 @@ class Machine {
   }
 
   static constexpr size_t kLinearKeys = 16;
+  static constexpr int64_t kInternMaxLength = 16;
+  static constexpr size_t kInternMaxEntries = 4096;
 
   Source& src_;
   uint64_t copyBudget_;
@@ -732,6 +752,7 @@ class Machine {
   // addresses stay unique).
   std::unordered_map<const void*, std::shared_ptr<void>> fetched_;
   std::unordered_map<const Dict*, KeyIndex> indexes_;
+  std::unordered_map<std::string_view, BytesPtr> interned_;
 };
 
 template <class Source>
