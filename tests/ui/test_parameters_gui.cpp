@@ -440,6 +440,22 @@ TEST_F(Parameters, PointerDragOnTheView) {
   EXPECT_EQ(field(0, "y").asInt(), 8);
 }
 
+// A real click on a row of the subframe list selects it and shows its values.
+TEST_F(Parameters, ClickingASubframeRowShowsItsValues) {
+  open(3);
+  field(2, "red") = Value(17);
+  for (int i = 0; i < 10; ++i) wxYield();
+  wxRect rect;
+  ASSERT_TRUE(frame->lsubframes->GetItemRect(3, rect));
+  wxUIActionSimulator sim;
+  sim.MouseMove(frame->lsubframes->ClientToScreen(rect.GetPosition() + wxPoint(5, rect.height / 2)));
+  wxYield();
+  sim.MouseClick();
+  for (int i = 0; i < 10; ++i) wxYield();
+  EXPECT_EQ(frame->currentParams, 3);
+  EXPECT_EQ(columnTexts(frame->lparams, 0).at(4), "17");
+}
+
 }  // namespace
 
 // A toolkit assertion is a fault of the code under test: fail the test
