@@ -228,12 +228,14 @@ void Sprite::initDrawing() {
       h = newH;
     }
     glBindTexture(GL_TEXTURE_2D, names[static_cast<size_t>(i)]);
-    uploadCentred(pixels, w, h, tw, th);
-    texsize.push_back(Value::tuple({Value(tw), Value(th)}));
+    // Filtering first: with the initial mipmap filter still set, the GL may
+    // reserve storage for a whole mipmap chain when the image arrives.
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    uploadCentred(pixels, w, h, tw, th);
+    texsize.push_back(Value::tuple({Value(tw), Value(th)}));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   }
 }

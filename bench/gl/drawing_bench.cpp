@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,74 +71,91 @@ Sprite makeSprite(int indexed, int rgba, int side, int subframes) {
   return s;
 }
 
-void BM_InitDrawing_RGBA(benchmark::State& state) {
-  context();
-  Sprite s = makeSprite(0, kImages, kSide, 1);
-  for (auto _ : state) {
-    s.initDrawing();
-    glFinish();
-    state.PauseTiming();
-    s.releaseDrawing();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kImages);
-}
-BENCHMARK(BM_InitDrawing_RGBA)->Unit(benchmark::kMillisecond);
+using Clock = std::chrono::steady_clock;
 
-void BM_InitDrawing_Indexed(benchmark::State& state) {
-  context();
-  Sprite s = makeSprite(kImages, 0, kSide, 1);
+// Runs `measured` and `reference` once per iteration, in alternating order so
+// that neither always inherits the other's heap and cache state: on this
+// machine fresh memory costs a page fault per page, which alone can change a
+// figure several times over. The
+// benchmark's time is the measured code's; the counters give the reference
+// and the ratio between them over the whole run.
+template <class Measured, class Reference, class Cleanup>
+void runPaired(benchmark::State& state, Measured measured, Reference reference, Cleanup cleanup) {
+  double measuredSeconds = 0, referenceSeconds = 0;
+  int64_t n = 0;
   for (auto _ : state) {
-    s.initDrawing();
-    glFinish();
-    state.PauseTiming();
-    s.releaseDrawing();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kImages);
-}
-BENCHMARK(BM_InitDrawing_Indexed)->Unit(benchmark::kMillisecond);
-
-// The limit: the same RGBA pixels uploaded with one glTexImage2D each.
-void BM_Reference_BareTexImage2D(benchmark::State& state) {
-  context();
-  std::vector<std::string> pixels;
-  for (int i = 0; i < kImages; ++i) pixels.push_back(pattern(size_t(kSide) * kSide * 4, i));
-  std::vector<GLuint> names(kImages);
-  for (auto _ : state) {
-    glGenTextures(kImages, names.data());
-    for (int i = 0; i < kImages; ++i) {
-      glBindTexture(GL_TEXTURE_2D, names[i]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels[i].data());
+    double m = 0, r = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool measuredNow = (pass == 0) == (n % 2 == 0);
+      const auto t0 = Clock::now();
+      if (measuredNow) {
+        measured();
+      } else {
+        reference();
+      }
+      glFinish();
+      const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+      (measuredNow ? m : r) = seconds;
     }
-    glFinish();
-    state.PauseTiming();
-    glDeleteTextures(kImages, names.data());
-    state.ResumeTiming();
+    // Both sets of textures go only now, so each pass of the next iteration
+    // finds the same amount of freed, already mapped memory to reuse.
+    cleanup();
+    state.SetIterationTime(m);
+    measuredSeconds += m;
+    referenceSeconds += r;
+    ++n;
   }
+  state.counters["reference_ms"] = benchmark::Counter(referenceSeconds * 1000 / double(n));
+  state.counters["ratio"] = benchmark::Counter(measuredSeconds / referenceSeconds);
+}
+
+// initDrawing of 2,000 images of 64 x 64 against the limit: the same RGBA
+// pixels (the very buffers of the document) uploaded with one bare
+// glTexImage2D each.
+void textureSetUp(benchmark::State& state, bool indexed) {
+  context();
+  Sprite s = makeSprite(indexed ? kImages : 0, indexed ? 0 : kImages, kSide, 1);
+  const Sprite rgba = indexed ? makeSprite(0, kImages, kSide, 1) : s;
+  std::vector<const Bytes*> pixels;
+  for (const Value& image : rgba.rgbaImages()) pixels.push_back(&image.asTuple()[2].asBytes());
+  std::vector<GLuint> names(kImages);
+  bool bare = false;
+  runPaired(
+      state, [&] { s.initDrawing(); },
+      [&] {
+        glGenTextures(kImages, names.data());
+        for (int i = 0; i < kImages; ++i) {
+          glBindTexture(GL_TEXTURE_2D, names[i]);
+          // Non-mipmap filtering first, as initDrawing does: with the initial
+          // mipmap filter Mesa sets a whole mipmap chain aside for each image,
+          // which makes the bare upload about three times slower.
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+          glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       pixels[i]->data());
+        }
+        bare = true;
+      },
+      [&] {
+        if (bare) glDeleteTextures(kImages, names.data());
+        bare = false;
+        s.releaseDrawing();
+      });
   state.SetItemsProcessed(state.iterations() * kImages);
 }
-BENCHMARK(BM_Reference_BareTexImage2D)->Unit(benchmark::kMillisecond);
 
+void BM_InitDrawing_RGBA(benchmark::State& state) { textureSetUp(state, false); }
+BENCHMARK(BM_InitDrawing_RGBA)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Indexed images also go through the palette decoder.
+void BM_InitDrawing_Indexed(benchmark::State& state) { textureSetUp(state, true); }
+BENCHMARK(BM_InitDrawing_Indexed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// One repaint of a frame of 1,000 subframes against the limit: a bare loop
+// of the same GL calls per quad (bind, transform, textured quad) with every
+// value precomputed, no document to read.
 void BM_Repaint1000Subframes(benchmark::State& state) {
   context();
   Sprite s = makeSprite(0, 16, 32, kSubframes);
-  s.initDrawing();
-  for (auto _ : state) {
-    beginScenePicture(10);
-    s.draw(0, 0);
-    glFinish();
-  }
-  s.releaseDrawing();
-  state.SetItemsProcessed(state.iterations() * kSubframes);
-}
-BENCHMARK(BM_Repaint1000Subframes)->Unit(benchmark::kMillisecond);
-
-// The limit: the same GL calls per quad (bind, transform, textured quad)
-// with every value precomputed, no document to read.
-void BM_Reference_BareQuads1000(benchmark::State& state) {
-  context();
-  Sprite s = makeSprite(0, 16, 32, 1);
   s.initDrawing();
   struct Quad {
     GLuint texture;
@@ -149,33 +167,39 @@ void BM_Reference_BareQuads1000(benchmark::State& state) {
     quads.push_back({static_cast<GLuint>(textures[i % 16].asInt()), float(2 * ((i * 37) % 180 - 90)),
                      float(-2 * ((i * 53) % 180 - 90)), i % 2 == 0 ? 1.0f : 0.0f});
   }
-  for (auto _ : state) {
-    beginScenePicture(10);
-    for (const Quad& q : quads) {
-      glBindTexture(GL_TEXTURE_2D, q.texture);
-      glPushMatrix();
-      glScalef(0.02f, 0.02f, 0.0f);
-      glTranslatef(q.x, q.y, 0.0f);
-      glScalef(32.0f, 32.0f, 0.0f);
-      glBegin(GL_QUADS);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-      glTexCoord2f(q.u0, 0.0f);
-      glVertex3f(-1.0f, -1.0f, 0.0f);
-      glTexCoord2f(1.0f - q.u0, 0.0f);
-      glVertex3f(1.0f, -1.0f, 0.0f);
-      glTexCoord2f(1.0f - q.u0, 1.0f);
-      glVertex3f(1.0f, 1.0f, 0.0f);
-      glTexCoord2f(q.u0, 1.0f);
-      glVertex3f(-1.0f, 1.0f, 0.0f);
-      glEnd();
-      glPopMatrix();
-    }
-    glFinish();
-  }
+  runPaired(
+      state,
+      [&] {
+        beginScenePicture(10);
+        s.draw(0, 0);
+      },
+      [&] {
+        beginScenePicture(10);
+        for (const Quad& q : quads) {
+          glBindTexture(GL_TEXTURE_2D, q.texture);
+          glPushMatrix();
+          glScalef(0.02f, 0.02f, 0.0f);
+          glTranslatef(q.x, q.y, 0.0f);
+          glScalef(32.0f, 32.0f, 0.0f);
+          glBegin(GL_QUADS);
+          glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+          glTexCoord2f(q.u0, 0.0f);
+          glVertex3f(-1.0f, -1.0f, 0.0f);
+          glTexCoord2f(1.0f - q.u0, 0.0f);
+          glVertex3f(1.0f, -1.0f, 0.0f);
+          glTexCoord2f(1.0f - q.u0, 1.0f);
+          glVertex3f(1.0f, 1.0f, 0.0f);
+          glTexCoord2f(q.u0, 1.0f);
+          glVertex3f(-1.0f, 1.0f, 0.0f);
+          glEnd();
+          glPopMatrix();
+        }
+      },
+      [] {});
   s.releaseDrawing();
   state.SetItemsProcessed(state.iterations() * kSubframes);
 }
-BENCHMARK(BM_Reference_BareQuads1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint1000Subframes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace
 }  // namespace qorl
