@@ -377,12 +377,15 @@ class Machine {
   void push(Value v, uint32_t depth) { stack_.push_back(Item{std::move(v), depth, Kind::Value}); }
 
   // An item leaving the stack to go inside a container.
-  Item take(Item& item) {
+  // An item about to go inside a container: only plain values may.
+  static Item& plain(Item& item) {
     if (item.kind != Kind::Value)
       fail(item.kind == Kind::Class ? "the class reference can only be used by OBJ"
                                     : "a Sprite object can only be the document itself");
-    return std::move(item);
+    return item;
   }
+
+  static Item take(Item& item) { return std::move(plain(item)); }
 
   Item popValue() {
     Item item = take(stack_.back());
@@ -419,7 +422,7 @@ class Machine {
     return t;
   }
 
-  void setItem(const DictPtr& dict, Value key, Value value) {
+  void setItem(const DictPtr& dict, Value&& key, Value&& value) {
     if (!hashable(key)) fail(std::string("a ") + key.typeName() + " cannot be a dictionary key");
     auto& entries = dict->entries();
     auto found = indexes_.find(dict.get());
@@ -533,7 +536,7 @@ class Machine {
         for (auto& e : state.value.asDict().entries()) {
           if (!e.first.isBytes())
             fail(std::string("attribute name is a ") + e.first.typeName() + ", not a byte string");
-          setItem(attrs, e.first, e.second);
+          setItem(attrs, Value(e.first), Value(e.second));
         }
         break;
       }
@@ -563,8 +566,8 @@ class Machine {
         const DictPtr d = dict.value.dictPtr();
         growFor(d->entries(), (stack_.size() - m) / 2);
         for (size_t i = m; i < stack_.size(); i += 2) {
-          Item key = take(stack_[i]);
-          Item value = take(stack_[i + 1]);
+          Item& key = plain(stack_[i]);
+          Item& value = plain(stack_[i + 1]);
           deepen(dict, std::max(key.depth, value.depth));
           setItem(d, std::move(key.value), std::move(value.value));
         }
@@ -586,7 +589,7 @@ class Machine {
         List& items = list.value.asList();
         growFor(items, stack_.size() - m);
         for (size_t i = m; i < stack_.size(); ++i) {
-          Item value = take(stack_[i]);
+          Item& value = plain(stack_[i]);
           deepen(list, value.depth);
           items.push_back(std::move(value.value));
         }
