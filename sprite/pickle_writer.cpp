@@ -150,6 +150,14 @@ class Encoder {
                             " (or a list or dictionary contains itself)");
   }
 
+  // Python's reader refuses mutable keys, and so does ours.
+  static void checkKey(const Value& key) {
+    if (key.isList() || key.isDict())
+      throw SpriteFileError(std::string("a ") + key.typeName() + " cannot be a dictionary key");
+    if (key.isTuple())
+      for (const Value& item : key.asTuple()) checkKey(item);
+  }
+
   void tuple(const Tuple& t, int level) {
     checkLevel(level);
     if (t.empty()) {
@@ -185,6 +193,7 @@ class Encoder {
       const size_t end = std::min(entries.size(), start + kBatchSize);
       if (end - start > 1) out_.put(MARK);
       for (size_t i = start; i < end; ++i) {
+        checkKey(entries[i].first);
         value(entries[i].first, level + 1);
         value(entries[i].second, level + 1);
       }

@@ -166,6 +166,10 @@ void Sprite::addFrame(int64_t nanim) { listAt(animations(), nanim, "animation").
 void Sprite::addAnim() { animations().push_back(_getEmptyAnim()); }
 
 void Sprite::validate() const {
+  for (const auto& entry : attrs_->entries())
+    if (!entry.first.isBytes())
+      throw SpriteError(std::string("an attribute name must be a byte string, not ") +
+                        entry.first.typeName());
   for (const char* name : {"animations", "images", "rgbaImages", "nImages", "ntextures"})
     if (!has(name)) throw SpriteError("sprite has no attribute " + quoted(name));
   const List& imgs = images();

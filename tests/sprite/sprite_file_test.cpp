@@ -407,9 +407,19 @@ TEST(SpriteFile, HostileStructureFailsCleanly) {
 }
 
 TEST(SpriteFile, BrokenDocumentsAreRefusedByReaderAndWriter) {
+  // What the reader would refuse is not written either.
   Sprite s = richSprite();
   s.setAttr("nImages", 2);
   EXPECT_THROW(writeSpriteBytes(s), SpriteFileError);
+  Sprite badName = richSprite();
+  badName.attributes().set(Value(1), Value(1));
+  EXPECT_THROW(writeSpriteBytes(badName), SpriteFileError);
+  Sprite listKey = richSprite();
+  Value keyed = Value::dict();
+  keyed.asDict().set(Value::tuple({1, Value::list()}), 1);
+  listKey.setAttr("keyed", keyed);
+  EXPECT_THROW(writeSpriteBytes(listKey), SpriteFileError);
+
   // Hand-made stream with the same fault: the reader refuses it as a whole.
   std::string doc = writeSpriteBytes(richSprite());
   const size_t at = doc.find(std::string("U\x07nImagesK\x01", 11));
