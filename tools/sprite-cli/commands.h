@@ -1,0 +1,52 @@
+// The commands of qorl-sprite. Each takes the arguments after its name and
+// returns the process's exit status; failures are thrown as CommandError
+// (or any std::exception) and reported by main.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sprite/sprite.h"
+
+namespace qorl::cli {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // a bad or unreadable file, a failed write
+constexpr int kExitUsage = 2;    // wrong command line
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* arguments;  // for the usage text, e.g. "FILE"
+  const char* summary;
+  int (*run)(const Args& args);
+};
+
+// A failure already phrased for the user ("walk.sprite: ...").
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A wrong command line; the message is the command's usage line.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError unless there are exactly `count` arguments.
+void requireArguments(const Args& args, size_t count, const Command& command);
+const Command& findCommand(const char* name);
+
+// Reads a ".sprite" document, turning every failure into a CommandError
+// that names the file and says what is wrong and where.
+Sprite loadDocument(const std::string& path);
+
+int runInfo(const Args& args);
+int runJson(const Args& args);
+int runFromJson(const Args& args);
+int runRender(const Args& args);  // render.h
+
+}  // namespace qorl::cli
