@@ -763,8 +763,13 @@ Sprite runMachine(Source& src, const std::string& where) {
   try {
     Machine<Source> machine(src);
     return machine.run(where);
+  } catch (const SpriteFileError&) {
+    throw;
   } catch (const std::bad_alloc&) {
     throw SpriteFileError(where + ": not enough memory to read the document");
+  } catch (const std::exception& e) {
+    // Nothing else is expected; still, a reader failure is a read error.
+    throw SpriteFileError(where + ": " + e.what());
   }
 }
 
