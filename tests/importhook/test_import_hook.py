@@ -23,6 +23,9 @@ class ImportHook(PackedTestCase):
             "--module", "shadow=" + self.file("shadow_archive.py", "ORIGIN = 'archive'\n"),
             "--module", "broken=" + self.file("broken.py", "COUNT = 1\nraise RuntimeError('body fails')\n"),
             "--extension", "hookpkg.wxc=" + TEST_EXTENSION,
+            # A module entry wins over a package entry of the same name.
+            "--module", "dual=" + self.file("dual_module.py", "ORIGIN = 'module'\n"),
+            "--package", "dual=" + self.file("dual_package.py", "ORIGIN = 'package'\n"),
         ]
 
     def test_namespace_and_importers_after_bootstrap(self):
@@ -47,8 +50,9 @@ class ImportHook(PackedTestCase):
         entry = """
         import sys
         import hookpkg.wx
-        import hookpkg, hookpkg.wxc, math
+        import hookpkg, hookpkg.wxc, math, dual
         print(repr({
+            "dual": (dual.ORIGIN, dual.__ispkg__),
             "pkg": (hookpkg.__ispkg__, hookpkg.__path__, hookpkg.__file__,
                     hookpkg.__importer__ is sys.importers[1]),
             "wx": (hookpkg.wx.__ispkg__, hookpkg.wx.__file__, hookpkg.wx.ANSWER,
@@ -66,6 +70,7 @@ class ImportHook(PackedTestCase):
         self.assertEqual(report["wx"], (0, "<hookpkg\\wx from archive>", 42, True))
         self.assertEqual(report["wxc"], (0, directory + "/wxc.so", 42))
         self.assertEqual(report["relative"], "helper")
+        self.assertEqual(report["dual"], ("module", 0))
         self.assertTrue(report["builtin"])
 
     def test_search_order_between_archive_and_directories(self):
