@@ -30,7 +30,8 @@ MEDDLING_ENVIRONMENT = {
 
 class StartUp(PackedTestCase):
     def test_runs_from_an_awkward_directory_with_its_own_files_only(self):
-        directory = os.path.join(self.work, "it's; [a] (b) {c}")
+        # Longer than the 259 characters a fixed path buffer would hold.
+        directory = os.path.join(self.work, "it's; [a] (b) {c}", "d" * 150, "e" * 150)
         executable = self.pack(entry=REPORT_ENTRY, directory=directory)
         elsewhere = os.path.join(self.work, "elsewhere")
         os.makedirs(elsewhere)
