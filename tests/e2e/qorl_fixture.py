@@ -13,7 +13,7 @@ import unittest
 
 BUILD_DIR = os.environ.get("QORL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("QORL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-LAUNCHER = os.path.join(BUILD_DIR, "qorl-launcher")
+LAUNCHER = os.environ.get("QORL_LAUNCHER") or os.path.join(BUILD_DIR, "qorl-launcher")
 PACKER = os.path.join(SOURCE_DIR, "tools", "packer", "qorl_pack.py")
 PYTHON = "/usr/bin/python3.11"
 SUPPORT_ENTRY = "Scripts.zembra\\support.py"
