@@ -126,6 +126,7 @@ void writePng(const std::string& path, const std::vector<uint8_t>& pixels, int w
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
+  image.flags = PNG_IMAGE_FLAG_FAST;  // frames in bulk: encoding dominates, size matters less
   const png_int_32 stride =
       -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));  // negative: bottom row first
   if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), stride, nullptr)) {
