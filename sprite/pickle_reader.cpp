@@ -220,7 +220,7 @@ size_t hashValue(const Value& v) {
           if (a != a) return seed ^ 0x7FF8;  // every NaN equals every other NaN
           return seed ^ std::hash<double>()(a == 0.0 ? 0.0 : a);
         } else if constexpr (std::is_same_v<T, BigInt>) {
-          return seed ^ std::hash<std::string_view>()(a.le_bytes);
+          return seed ^ std::hash<std::string_view>()(a.le_bytes.str());
         } else if constexpr (std::is_same_v<T, BytesPtr>) {
           return seed ^ std::hash<std::string_view>()(*a);
         } else if constexpr (std::is_same_v<T, TuplePtr>) {

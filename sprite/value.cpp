@@ -5,6 +5,10 @@
 
 namespace qorl {
 
+// A document holds millions of values (eleven pairs per subframe); their
+// size is most of its memory, and of the time to read it.
+static_assert(sizeof(Value) <= 24, "keep Value small: large alternatives go behind a pointer");
+
 namespace {
 
 bool bytesKeyEquals(const Value& key, const std::string& bytesKey) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -29,11 +30,43 @@ struct Tuple : std::vector<Value> {
   explicit Tuple(std::vector<Value> items) : std::vector<Value>(std::move(items)) {}
 };
 
+// The bytes of a BigInt: an immutable byte string held behind one pointer,
+// so that a BigInt (and with it every Value) stays small. Reads like a
+// const std::string.
+class LeBytes {
+ public:
+  LeBytes() = default;
+  LeBytes(std::string bytes) : p_(std::make_shared<const std::string>(std::move(bytes))) {}
+  const std::string& str() const { return p_ ? *p_ : emptyString(); }
+  operator const std::string&() const { return str(); }
+  size_t size() const { return str().size(); }
+  bool empty() const { return str().empty(); }
+  const char* data() const { return str().data(); }
+  char operator[](size_t i) const { return str()[i]; }
+  char back() const { return str().back(); }
+  std::string::const_iterator begin() const { return str().begin(); }
+  std::string::const_iterator end() const { return str().end(); }
+  std::string::const_reverse_iterator rbegin() const { return str().rbegin(); }
+  std::string::const_reverse_iterator rend() const { return str().rend(); }
+  friend bool operator==(const LeBytes& a, const LeBytes& b) { return a.str() == b.str(); }
+  friend bool operator==(const LeBytes& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const std::string& a, const LeBytes& b) { return a == b.str(); }
+  friend bool operator!=(const LeBytes& a, const LeBytes& b) { return !(a == b); }
+  friend std::ostream& operator<<(std::ostream& out, const LeBytes& b) { return out << b.str(); }
+
+ private:
+  static const std::string& emptyString() {
+    static const std::string e;
+    return e;
+  }
+  std::shared_ptr<const std::string> p_;
+};
+
 // Integers wider than 64 bits, kept as little-endian two's complement bytes
 // (shortest form: no redundant sign bytes) so they survive a read/write round
 // trip with their value unchanged.
 struct BigInt {
-  std::string le_bytes;
+  LeBytes le_bytes;
   bool operator==(const BigInt& o) const { return le_bytes == o.le_bytes; }
 };
 
