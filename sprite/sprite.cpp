@@ -44,16 +44,6 @@ void checkInteger(const Value& v, const std::string& where) {
   if (!isInteger(v)) throw SpriteError(where + " must be an integer, not " + v.typeName());
 }
 
-void checkNumber(const Value& v, const std::string& where) {
-  if (!v.isNumber()) throw SpriteError(where + " must be a number, not " + v.typeName());
-}
-
-const Value& requireKey(const Dict& record, const char* key, const std::string& where) {
-  const Value* v = record.find(std::string(key));
-  if (!v) throw SpriteError(where + ": missing key " + quoted(key));
-  return *v;
-}
-
 void checkImages(const List& images, bool rgba, const char* attrName) {
   const uint64_t bytesPerPixel = rgba ? 4 : 1;
   for (size_t i = 0; i < images.size(); ++i) {
@@ -197,29 +187,38 @@ void Sprite::validate() const {
   checkImages(imgs, false, "images");
   checkImages(rgba, true, "rgbaImages");
 
+  // Location texts are built only for a failure: a document has hundreds
+  // of thousands of records.
   const List& anims = animations();
   for (size_t a = 0; a < anims.size(); ++a) {
-    const std::string animWhere = "animations[" + std::to_string(a) + "]";
-    if (!anims[a].isList()) throw SpriteError(animWhere + " must be a list, not " + anims[a].typeName());
+    auto animWhere = [a] { return "animations[" + std::to_string(a) + "]"; };
+    if (!anims[a].isList()) throw SpriteError(animWhere() + " must be a list, not " + anims[a].typeName());
     const List& frames = anims[a].asList();
     for (size_t f = 0; f < frames.size(); ++f) {
-      const std::string frameWhere = animWhere + "[" + std::to_string(f) + "]";
+      auto frameWhere = [&] { return animWhere() + "[" + std::to_string(f) + "]"; };
       if (!frames[f].isDict())
-        throw SpriteError(frameWhere + " must be a dictionary, not " + frames[f].typeName());
+        throw SpriteError(frameWhere() + " must be a dictionary, not " + frames[f].typeName());
       const Dict& frame = frames[f].asDict();
-      checkNumber(requireKey(frame, "extraX", frameWhere), frameWhere + "['extraX']");
-      checkNumber(requireKey(frame, "extraY", frameWhere), frameWhere + "['extraY']");
-      const Value& subs = requireKey(frame, "subframes", frameWhere);
-      if (!subs.isList())
-        throw SpriteError(frameWhere + "['subframes'] must be a list, not " + subs.typeName());
-      const List& subframes = subs.asList();
+      for (const char* key : kFrameKeys) {
+        const Value* v = frame.find(std::string(key));
+        if (!v) throw SpriteError(frameWhere() + ": missing key " + quoted(key));
+        const bool ok = key == kFrameKeys[2] ? v->isList() : v->isNumber();
+        if (!ok)
+          throw SpriteError(frameWhere() + "['" + key + "'] must be " +
+                            (key == kFrameKeys[2] ? "a list" : "a number") + ", not " + v->typeName());
+      }
+      const List& subframes = frame.find(std::string(kFrameKeys[2]))->asList();
       for (size_t s = 0; s < subframes.size(); ++s) {
-        const std::string subWhere = frameWhere + "['subframes'][" + std::to_string(s) + "]";
+        auto subWhere = [&] { return frameWhere() + "['subframes'][" + std::to_string(s) + "]"; };
         if (!subframes[s].isDict())
-          throw SpriteError(subWhere + " must be a dictionary, not " + subframes[s].typeName());
+          throw SpriteError(subWhere() + " must be a dictionary, not " + subframes[s].typeName());
         const Dict& sub = subframes[s].asDict();
-        for (const char* key : kSubframeKeys)
-          checkNumber(requireKey(sub, key, subWhere), subWhere + "['" + key + "']");
+        for (const char* key : kSubframeKeys) {
+          const Value* v = sub.find(std::string(key));
+          if (!v) throw SpriteError(subWhere() + ": missing key " + quoted(key));
+          if (!v->isNumber())
+            throw SpriteError(subWhere() + "['" + key + "'] must be a number, not " + v->typeName());
+        }
       }
     }
   }
