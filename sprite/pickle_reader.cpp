@@ -425,12 +425,23 @@ class Machine {
   void setItem(const DictPtr& dict, Value&& key, Value&& value) {
     if (!hashable(key)) fail(std::string("a ") + key.typeName() + " cannot be a dictionary key");
     auto& entries = dict->entries();
-    auto found = indexes_.find(dict.get());
+    auto found = indexes_.empty() ? indexes_.end() : indexes_.find(dict.get());
     if (found == indexes_.end() && entries.size() < kLinearKeys) {
-      for (auto& e : entries) {
-        if (sameKey(e.first, key)) {
-          e.second = std::move(value);
-          return;
+      if (const BytesPtr* canonical = canonicalString(key)) {
+        // Record keys: equal text means the same interned string.
+        for (auto& e : entries) {
+          const BytesPtr* other = canonicalString(e.first);
+          if (other ? *other == *canonical : sameKey(e.first, key)) {
+            e.second = std::move(value);
+            return;
+          }
+        }
+      } else {
+        for (auto& e : entries) {
+          if (sameKey(e.first, key)) {
+            e.second = std::move(value);
+            return;
+          }
         }
       }
       entries.emplace_back(std::move(key), std::move(value));
@@ -704,8 +715,19 @@ class Machine {
     auto it = interned_.find(text);
     if (it != interned_.end()) return it->second;
     auto bytes = std::make_shared<Bytes>(text);
-    if (interned_.size() < kInternMaxEntries) interned_.emplace(std::string_view(*bytes), bytes);
+    if (interned_.size() < kInternMaxEntries)
+      interned_.emplace(std::string_view(*bytes), bytes);
+    else
+      internComplete_ = false;
     return bytes;
+  }
+
+  // While every short string of the stream is in the intern table, two
+  // short strings are equal exactly when they are the same object.
+  const BytesPtr* canonicalString(const Value& v) const {
+    if (!internComplete_) return nullptr;
+    const auto* p = std::get_if<BytesPtr>(&v.variant());
+    return p && (*p)->size() <= static_cast<size_t>(kInternMaxLength) ? p : nullptr;
   }
 
   void makeTuple(size_t from, size_t n) {
@@ -756,6 +778,7 @@ class Machine {
   std::unordered_map<const void*, std::shared_ptr<void>> fetched_;
   std::unordered_map<const Dict*, KeyIndex> indexes_;
   std::unordered_map<std::string_view, BytesPtr> interned_;
+  bool internComplete_ = true;
 };
 
 template <class Source>
