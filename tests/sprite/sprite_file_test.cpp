@@ -406,6 +406,28 @@ TEST(SpriteFile, HostileStructureFailsCleanly) {
   EXPECT_EQ(read.entries()[5].second, Value(199999));
 }
 
+// A repeated key keeps its first place and its last value, as in Python,
+// whether or not short strings are still being shared (4,096 of them are).
+TEST(SpriteFile, RepeatedKeysKeepTheLastValue) {
+  for (const int distinctStrings : {0, 5000}) {
+    Sprite s = emptySprite();
+    Value names = Value::list();
+    for (int i = 0; i < distinctStrings; ++i) names.asList().push_back(Value::bytes("n" + std::to_string(i)));
+    s.setAttr("names", names);
+    Value d = Value::dict();
+    for (const char* key :
+         {"a", "b", "a", "longer key than sixteen bytes", "b", "longer key than sixteen bytes"})
+      d.asDict().entries().emplace_back(Value::bytes(key), Value(static_cast<int64_t>(d.asDict().size())));
+    s.setAttr("d", d);
+    const Sprite back = readSpriteBytes(writeSpriteBytes(s));
+    const Dict& read = back.attr("d").asDict();
+    ASSERT_EQ(read.size(), 3u) << distinctStrings;
+    EXPECT_EQ(read.entries()[0], Dict::Entry(Value::bytes("a"), Value(2)));
+    EXPECT_EQ(read.entries()[1], Dict::Entry(Value::bytes("b"), Value(4)));
+    EXPECT_EQ(read.entries()[2], Dict::Entry(Value::bytes("longer key than sixteen bytes"), Value(5)));
+  }
+}
+
 TEST(SpriteFile, BrokenDocumentsAreRefusedByReaderAndWriter) {
   // What the reader would refuse is not written either.
   Sprite s = richSprite();
