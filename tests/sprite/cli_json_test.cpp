@@ -212,3 +212,30 @@ TEST(CliJson, Base64) {
 }
 
 }  // namespace
+
+// Every cut and many random single-byte changes of a real document either
+// parse or fail with JsonError; under the sanitizers this also shows that no
+// byte outside the text is ever read.
+TEST(CliJson, DamagedDocumentsNeverCrash) {
+  qorl::Sprite s;
+  s.setAttr("animations", Value::list({Value::list({qorl::Sprite::_getEmptyFrame()})}));
+  s.setAttr("images",
+            Value::list({Value::tuple({Value(2), Value(1), Value::bytes(std::string("\0\1", 2))})}));
+  s.setAttr("odd", dictOf({{Value(1), Value(-2.5e-8)}, {Value::bytes("\xe2\x82\xac\n"), Value(true)}}));
+  s.setAttr("big", big(std::string("\0\0\0\0\0\0\0\x80\0", 9)));
+  const std::string text = qorl::spriteToJson(s);
+  // Every cut short of the closing brace (the last byte is a newline).
+  for (size_t cut = 0; cut + 1 < text.size(); ++cut) {
+    EXPECT_THROW(qorl::spriteFromJson(std::string_view(text).substr(0, cut)), qorl::JsonError) << cut;
+  }
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 5000; ++i) {
+    std::string damaged = text;
+    damaged[next() % damaged.size()] = static_cast<char>(next() >> 16);
+    try {
+      qorl::spriteFromJson(damaged);
+    } catch (const qorl::JsonError&) {
+    }
+  }
+}
