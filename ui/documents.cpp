@@ -26,7 +26,7 @@ int frameCount(const qorl::Sprite& sprite, int animIndex) {
 
 // An animation without frames still gets the range 1..1: the controls then
 // name frame 1, which does not exist, and drawing and lists show nothing.
-void setSliderRange(wxSlider* slider, int frames) { slider->SetRange(1, std::max(frames, 1)); }
+int lastFrameNumber(int frames) { return std::max(frames, 1); }
 
 }  // namespace
 
@@ -132,7 +132,7 @@ void qorlMainFrame::initSprite() {
 void qorlMainFrame::showNewDocument() {
   qorl::List& anims = sprite->animations();
   if (anims.empty()) sprite->addAnim();
-  setSliderRange(frameslider, frameCount(*sprite, 0));
+  setFrameRange(1, lastFrameNumber(frameCount(*sprite, 0)));
   frameslider->SetValue(1);
   animspin->SetRange(1, static_cast<int>(anims.size()));
   animspin->SetValue(1);
@@ -143,7 +143,7 @@ void qorlMainFrame::showNewDocument() {
 
 void qorlMainFrame::showNoDocument() {
   stopAnim();
-  frameslider->SetRange(0, 0);
+  setFrameRange(0, 0);
   frameslider->SetValue(0);
   animspin->SetRange(0, 0);
   animspin->SetValue(0);
@@ -184,7 +184,7 @@ void qorlMainFrame::Notify(wxTimerEvent& /*event*/) {
 
 void qorlMainFrame::animspinevent(wxSpinEvent& /*event*/) {
   if (!sprite) return;
-  setSliderRange(frameslider, frameCount(*sprite, currentAnimIndex()));
+  setFrameRange(1, lastFrameNumber(frameCount(*sprite, currentAnimIndex())));
   frameslider->SetValue(1);
   updateDisplay();
   updateLists();

@@ -125,6 +125,7 @@ void qorlMainFrame::buildToolbar() {
         frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(200, -1),
                                    wxSL_HORIZONTAL | wxSL_LABELS | wxSL_AUTOTICKS);
         frameslider->SetToolTip(action.shortHelp);
+        setFrameRange(0, 0);
         // Every scroll event reaching the window is the slider's.
         auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
         for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -206,6 +207,11 @@ void qorlMainFrame::buildMenus() {
   menubar->Append(helpMenu, "&Help");
 
   SetMenuBar(menubar);
+}
+
+void qorlMainFrame::setFrameRange(int first, int last) {
+  frameslider->SetRange(first, last);
+  frameslider->Enable(last > first);
 }
 
 int qorlMainFrame::currentAnimIndex() const { return animspin->GetValue() - 1; }

@@ -160,6 +160,11 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   int currentFrameIndex() const;  // frameslider value - 1
   // The current frame record, or null when the position is outside the lists.
   qorl::Value* currentFrame();
+  // Gives the frame slider the range first..last. A GTK slider cannot hold a
+  // single value (it widens first..first to first..first+1), so a slider
+  // whose range is one value is disabled: the user can never pick a frame
+  // past it.
+  void setFrameRange(int first, int last);
 
   // Called (once, after the repaint finished) when the view has drawn for the
   // first time; start-up measurement and the end-to-end test hook onto it.
