@@ -431,4 +431,40 @@ TEST_F(PyView, ViewsOutliveTheirSprite) {
   )");
 }
 
+// The example plugins, as the plugin host would call them.
+TEST_F(PyView, ExamplePluginsBuildAndEditDocuments) {
+  scope_["examples"] = QORL_EXAMPLES_DIR;
+  run(R"(
+    import importlib.util, os
+    def plugin(name):
+        path = os.path.join(examples, "plugins", name, name + ".py")
+        spec = importlib.util.spec_from_file_location(name, path)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        return module
+
+    built = plugin("checkerboard").getSprite(None)
+
+    class Window:
+        def __init__(self, sprite):
+            self.sprite = sprite
+            self.refreshed = 0
+        def updateLists(self):
+            self.refreshed += 1
+        def updateDisplay(self):
+            self.refreshed += 1
+
+    edited = make()
+    window = Window(edited)
+    plugin("mirror_all").execute(window)
+  )");
+  EXPECT_NO_THROW(cxx(eval("built"))->validate());
+  EXPECT_EQ(cxx(eval("built"))->rgbaImages().size(), 1u);
+  const auto edited = cxx(eval("edited"));
+  for (const Value& frame : edited->animations()[0].asList())
+    for (const Value& sub : qorl::recordField(frame, "subframes").asList())
+      EXPECT_EQ(qorl::recordField(sub, "direction"), Value(1));
+  EXPECT_EQ(eval("window.refreshed").cast<int>(), 2);
+}
+
 }  // namespace
