@@ -6,8 +6,10 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace qorl {
 
@@ -40,11 +42,21 @@ class XErrorTrap {
   int (*previous_)(Display*, XErrorEvent*);
 };
 
-// One connection for the whole process: the X server may refuse a new
-// connection made right after one was closed, and GLX keeps per-connection
-// state that is cheap to keep and costly to rebuild.
+// One connection for the whole process, opened with a few tries: a busy
+// virtual X server (several test runs sharing a machine) now and then drops
+// a connection while it is being set up, and GLX keeps per-connection state
+// that is cheap to keep and costly to rebuild.
+Display* openDisplay() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    if (!std::getenv("DISPLAY")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
+  }
+  return nullptr;
+}
+
 Display* sharedDisplay() {
-  static Display* display = XOpenDisplay(nullptr);
+  static Display* display = openDisplay();
   return display;
 }
 

@@ -360,8 +360,14 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (at build time) must not need a display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+  // A busy virtual X server now and then drops a new connection: try again.
+  bool started = false;
+  for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+    if (attempt > 0) wxMilliSleep(20 * attempt);
+    if (!wxTheApp) wxApp::SetInstance(new wxApp);
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started || !wxTheApp->CallOnInit()) {
     fprintf(stderr, "cannot start wxWidgets (no display?)\n");
     return 1;
   }
