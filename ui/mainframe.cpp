@@ -38,7 +38,14 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent) {
   init_ctrls(parent);
 }
 
-qorlMainFrame::~qorlMainFrame() { timer.Stop(); }
+qorlMainFrame::~qorlMainFrame() {
+  timer.Stop();
+  // The textures belong to the view's context, which goes with the display
+  // window after this; free them while it can still be made current.
+  qorl::ui::runGuarded("closing the main window", [this] {
+    if (sprite && glcanvas && glcanvas->MakeCurrent()) sprite->releaseDrawing();
+  });
+}
 
 void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
   Create(prnt, wxID_QORLMAINFRAME, "qorl all-in-one editor", wxPoint(posx, posy), wxSize(400, 400),

@@ -116,6 +116,18 @@ TEST_F(Documents, DocumentWithoutAnimationsGetsOne) {
   expectSingleValueRange(frame->frameslider);
 }
 
+// A document handed over whole (as an importer does) and set up in place.
+TEST_F(Documents, InitSpriteSetsUpADocumentHandedOver) {
+  open(writeDocument("first.sprite", *makeDocument({1})));
+  frame->sprite = makeDocument({2, 6, 3}, 4);
+  frame->initSprite();
+  EXPECT_EQ(frame->animspin->GetValue(), 1);
+  EXPECT_EQ(frame->animspin->GetMax(), 3);
+  EXPECT_EQ(frame->frameslider->GetMax(), 2);
+  EXPECT_EQ(frame->lsubframes->GetItemCount(), 5);
+  EXPECT_EQ(frame->sprite->attr("textures").asList().size(), 1u);
+}
+
 // A file the reader refuses leaves the document and everything shown as it
 // was, and the error reaches standard error; the window goes on working.
 TEST_F(Documents, DamagedFilesChangeNothing) {
