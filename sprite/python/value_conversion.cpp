@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 #include "sprite/python/document_views.h"
 #include "sprite/sprite_file.h"
@@ -90,6 +91,26 @@ bool scalarFromPython(py::handle obj, Value* out) {
                        "' (it holds None, bool, int, float, bytes, str, tuple, list and dict)" + at(path));
 }
 
+// Fills a dictionary from a Python dict in linear time. Distinct Python
+// keys may still meet as one document key (str "x" and bytes b"x"): the
+// later one wins, as a repeated key does in a dict display.
+class DictBuilder {
+ public:
+  DictBuilder() : dict_(std::make_shared<Dict>()) {}
+  void add(Value key, Value value) {
+    if (key.isBytes() && seen_.insert(key.asBytes()).second) {
+      dict_->entries().emplace_back(std::move(key), std::move(value));
+      return;
+    }
+    dict_->set(std::move(key), std::move(value));
+  }
+  DictPtr take() { return std::move(dict_); }
+
+ private:
+  DictPtr dict_;
+  std::unordered_set<std::string> seen_;
+};
+
 Value plainFromPython(py::handle obj, int level, const StorePath& path);
 
 Value tupleFromPython(py::handle obj, int level, const StorePath& path) {
@@ -121,13 +142,14 @@ Value listFromPython(py::handle obj, Role itemRole, int level, const StorePath& 
 Value plainDictFromPython(py::handle obj, int level, const StorePath& path) {
   checkLevel(level, path);
   py::dict source = py::reinterpret_borrow<py::dict>(obj);
-  auto dict = std::make_shared<Dict>();
+  DictBuilder dict;
   for (auto entry : source) {
     Value key = keyFromPython(entry.first);
     StorePath entryPath{nullptr, &path, -1, &key};
-    dict->set(key, plainFromPython(entry.second, level + 1, entryPath));
+    Value value = plainFromPython(entry.second, level + 1, entryPath);
+    dict.add(std::move(key), std::move(value));
   }
-  return Value(dict);
+  return Value(dict.take());
 }
 
 Value plainFromPython(py::handle obj, int level, const StorePath& path) {
@@ -195,13 +217,15 @@ Value recordFromPython(py::handle obj, Role record, int level, const StorePath& 
                          at(path));
   checkLevel(level, path);
   py::dict source = py::reinterpret_borrow<py::dict>(obj);
-  auto dict = std::make_shared<Dict>();
+  DictBuilder builder;
   for (auto entry : source) {
     Value key = keyFromPython(entry.first);
     const std::string& name = recordKey(key, entry.first, record, path);
     StorePath entryPath{nullptr, &path, -1, &key};
-    dict->set(key, fieldFromPython(entry.second, record, name, level + 1, entryPath));
+    Value value = fieldFromPython(entry.second, record, name, level + 1, entryPath);
+    builder.add(std::move(key), std::move(value));
   }
+  DictPtr dict = builder.take();
   checkRequiredKeys(*dict, record, path);
   return Value(dict);
 }
@@ -294,16 +318,18 @@ Value copyChecked(const Value& value, Role role, int level, const StorePath& pat
         switch (recordFieldRule(role, name)) {
           case FieldRule::Number:
             checkNumberValue(item, role, name, entryPath);
-            copy->set(std::move(keyCopy), item);
+            copy->entries().emplace_back(std::move(keyCopy), item);
             continue;
           case FieldRule::Subframes:
-            copy->set(std::move(keyCopy), copyChecked(item, Role::Subframes, level + 1, entryPath));
+            copy->entries().emplace_back(std::move(keyCopy),
+                                         copyChecked(item, Role::Subframes, level + 1, entryPath));
             continue;
           case FieldRule::Extra:
             break;
         }
       }
-      copy->set(std::move(keyCopy), copyChecked(item, Role::Plain, level + 1, entryPath));
+      // The source's keys are distinct already.
+      copy->entries().emplace_back(std::move(keyCopy), copyChecked(item, Role::Plain, level + 1, entryPath));
     }
     if (isRecordRole(role)) checkRequiredKeys(*copy, role, path);
     return Value(copy);
