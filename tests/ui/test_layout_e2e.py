@@ -2,6 +2,7 @@
 script, shows the main window and the display window, and ends cleanly (exit
 status 0, nothing on standard error) when the main window is closed.
 Needs a display (the test run is wrapped in xvfb-run)."""
+import ast
 import os
 import shutil
 import subprocess
@@ -63,20 +64,10 @@ class EditorStart(unittest.TestCase):
         self.assertEqual(err.decode(errors="replace"), "")
         self.assertFalse(self.display.windows_named(MAIN_TITLE))
 
-    def test_entry_script_sees_the_first_repaint(self):
-        """The same executable image packed with a test entry script: main()
-        runs the editor, the hook runs after the view's first repaint, and
-        main() returns once the window is closed."""
+    def pack(self, entry_text):
         entry = os.path.join(self.work, "entry.py")
         with open(entry, "w") as f:
-            f.write(
-                "import qorlapp\n"
-                "seen = []\n"
-                "def painted():\n"
-                "    seen.append(1)\n"
-                "    qorlapp.close_main_window()\n"
-                "status = qorlapp.main(on_first_paint=painted)\n"
-                "print({'status': status, 'painted': len(seen)})\n")
+            f.write(entry_text)
         output = os.path.join(self.work, "qorl")
         launcher = os.path.join(BUILD_DIR, "qorl-launcher")
         command = ["/usr/bin/python3.11", PACKER, "--launcher", launcher, "--output", output,
@@ -88,10 +79,52 @@ class EditorStart(unittest.TestCase):
                 command += ["--extension", os.path.join(BUILD_DIR, name)]
         packed = subprocess.run(command, capture_output=True, text=True)
         self.assertEqual(packed.returncode, 0, packed.stderr)
+        return output
+
+    def test_entry_script_sees_the_first_repaint(self):
+        """The same executable image packed with a test entry script: main()
+        runs the editor, the hook runs after the view's first repaint, and
+        main() returns once the window is closed."""
+        output = self.pack(
+            "import qorlapp\n"
+            "seen = []\n"
+            "def painted():\n"
+            "    seen.append(1)\n"
+            "    qorlapp.close_main_window()\n"
+            "status = qorlapp.main(on_first_paint=painted)\n"
+            "print({'status': status, 'painted': len(seen)})\n")
         result = subprocess.run([output], cwd=self.work, capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.strip().splitlines()[-1], "{'status': 0, 'painted': 1}")
         self.assertEqual(result.stderr, "")
+
+
+    def test_example_plugins_work_on_the_real_document_module(self):
+        """The sample plugins in examples/plugins, imported inside the packed
+        executable: the importer builds a document, the tool mirrors it."""
+        plugins = os.path.join(os.path.abspath(SOURCE_DIR), "examples", "plugins")
+        output = self.pack(
+            "import sys\n"
+            "sys.path[:0] = [%r, %r]\n"
+            "import checkerboard, mirror_all\n"
+            "doc = checkerboard.getSprite(None)\n"
+            "calls = []\n"
+            "class Window:\n"
+            "    sprite = doc\n"
+            "    def updateLists(self): calls.append('updateLists')\n"
+            "    def updateDisplay(self): calls.append('updateDisplay')\n"
+            "before = [s['direction'] for s in doc.animations[0][0]['subframes']]\n"
+            "mirror_all.execute(Window())\n"
+            "after = [s['direction'] for s in doc.animations[0][0]['subframes']]\n"
+            "w, h, px = doc.rgbaImages[0]\n"
+            "print({'kinds': (checkerboard.type, mirror_all.type), 'size': (w, h, len(px)),\n"
+            "       'ntextures': doc.ntextures, 'before': before, 'after': after, 'calls': calls})\n"
+            % (os.path.join(plugins, "checkerboard"), os.path.join(plugins, "mirror_all")))
+        result = subprocess.run([output], cwd=self.work, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = ast.literal_eval(result.stdout.strip().splitlines()[-1])
+        self.assertEqual(report, {"kinds": ("importer", "tool"), "size": (32, 32, 32 * 32 * 4), "ntextures": 1,
+                                  "before": [1], "after": [0], "calls": ["updateLists", "updateDisplay"]})
 
 
 if __name__ == "__main__":
