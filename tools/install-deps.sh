@@ -11,5 +11,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
   zlib1g-dev libpng-dev libx11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth xfonts-base \
+  xvfb xauth xfonts-base fonts-dejavu-core \
   clang-14 libclang-rt-14-dev
