@@ -66,15 +66,6 @@ class _MyImporter(imputil.Importer):
         return 1, unmarshal(data, entry), {"__file__": "<package %s from archive>" % entry,
                                            "__path__": sys.path[:1]}
 
-    def _process_result(self, result, fqname, module, sys=sys):
-        ispkg, code, values = result
-        module.__importer__ = self
-        module.__ispkg__ = ispkg
-        module.__dict__.update(values)
-        if not isinstance(code, _ModuleType):
-            exec(code, module.__dict__)
-        return sys.modules.get(fqname, module)
-
 
 _MyImportManager().install()
 sys.importers.append(imputil.BuiltinImporter())

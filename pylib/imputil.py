@@ -124,7 +124,8 @@ class Importer:
         module.__dict__.update(values)
         if not isinstance(code, _ModuleType):
             exec(code, module.__dict__)
-        return module
+        # Whatever the module's code left in sys.modules is the import's result.
+        return sys.modules.get(fqname, module)
 
 
 class _ResultLoader:
