@@ -178,10 +178,11 @@ int run_archive_script(const char* entry_name) {
   PyObject* globals = main_module != nullptr ? PyModule_GetDict(main_module) : nullptr;
   PyObject* code = globals != nullptr ? Py_CompileString(source, entry_name, Py_file_input) : nullptr;
   PyObject* result = code != nullptr ? PyEval_EvalCode(code, globals, globals) : nullptr;
-  if (result == nullptr) PyErr_Print();  // a SystemExit ends the process here
+  const bool raised = result == nullptr;
+  if (raised) PyErr_Print();  // a SystemExit ends the process here
   Py_XDECREF(result);
   Py_XDECREF(code);
-  return kStatusOk;
+  return raised ? kStatusScriptError : kStatusOk;
 }
 
 int bootstrap_launcher() {
@@ -214,7 +215,10 @@ int bootstrap_launcher() {
   if (!import_archive_module("imputil")) PyErr_Print();
   if (PyRun_SimpleString("import imputil") != 0) PyErr_Clear();
   if (register_get_code() != 0) PyErr_Print();
-  return run_archive_script(kBootstrapScript);
+  // A bootstrap script that raised has had its traceback printed; start-up
+  // still goes on to the entry script.
+  const int status = run_archive_script(kBootstrapScript);
+  return status == kStatusScriptError ? kStatusOk : status;
 }
 
 int run_entry_script(int argc, char** argv) {

@@ -6,6 +6,7 @@
 namespace qorl {
 
 constexpr int kStatusOk = 0;
+constexpr int kStatusScriptError = 1;  // the script ended with an unhandled exception
 constexpr int kStatusFailure = 255;
 
 extern const char* const kBootstrapScript;  // "Scripts.zembra\support.py"
@@ -15,11 +16,13 @@ extern const char* const kEntryScript;      // "Scripts.zembra\__main__.py"
 int bootstrap_launcher();
 
 // Hands the command line to the interpreter, runs the entry script, shuts
-// down. 0 or 255.
+// down. 0, 1 when the entry script raised, or 255. A script that raises
+// SystemExit ends the process with its own status instead.
 int run_entry_script(int argc, char** argv);
 
-// Runs one script entry as a module body in "__main__". 0 when the text was
-// run (whether or not it raised), 255 when it could not be read or prepared.
+// Runs one script entry as a module body in "__main__". 0 when the text ran
+// to its end, 1 when it raised (the traceback is printed), 255 when it could
+// not be read or prepared.
 int run_archive_script(const char* entry_name);
 
 void shutdown_launcher();

@@ -1,6 +1,9 @@
 #include "ui/app.h"
 
 #include <wx/image.h>
+#include <wx/log.h>
+
+#include <stdexcept>
 
 #include "ui/handler_guard.h"
 #include "ui/mainframe.h"
@@ -9,6 +12,7 @@ bool qorlApp::OnInit() {
   wxInitAllImageHandlers();
   main = create(nullptr);
   main->onFirstPaint = onFirstPaint;
+  if (!startFile.empty()) main->openAtStart(startFile);
   SetTopWindow(main);
   main->Show();
   main->Hide();
@@ -29,14 +33,22 @@ bool qorlApp::OnExceptionInMainLoop() {
 
 namespace qorl::ui {
 
-int runApplication(int argc, char** argv, std::function<void()> onFirstPaint) {
+int runApplication(int argc, char** argv, std::function<void()> onFirstPaint, const std::string& startFile) {
   auto* app = new qorlApp();
   app->onFirstPaint = std::move(onFirstPaint);
+  app->startFile = startFile;
   wxApp::SetInstance(app);
+  // Until the window system is up, the toolkit's own complaints go to
+  // standard error: a message box could not be shown anyway.
+  wxLog* startLog = new wxLogStderr();
+  delete wxLog::SetActiveTarget(startLog);
   if (!wxEntryStart(argc, argv)) {
+    wxLog::FlushActive();
     wxEntryCleanup();
+    delete wxLog::SetActiveTarget(nullptr);
     throw std::runtime_error("the window system cannot be started (is DISPLAY set?)");
   }
+  if (wxLog::GetActiveTarget() == startLog) delete wxLog::SetActiveTarget(nullptr);
   int status = 0;
   if (wxTheApp->CallOnInit()) {
     status = wxTheApp->OnRun();

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include <functional>
+#include <string>
 
 class qorlMainFrame;
 
@@ -17,13 +18,17 @@ class qorlApp : public wxApp {
   qorlMainFrame* main = nullptr;
   // Handed to the main window before it first repaints (see qorlapp.main).
   std::function<void()> onFirstPaint;
+  // The document named on the command line; empty for none.
+  std::string startFile;
 };
 
 namespace qorl::ui {
 
 // Runs the editor: creates the application object, runs the event loop until
 // the main window closes, then shuts the toolkit down. Returns the loop's
-// exit code. `onFirstPaint`, if set, runs once the view has first repainted.
-int runApplication(int argc, char** argv, std::function<void()> onFirstPaint = {});
+// exit code. `onFirstPaint`, if set, runs once the view has first repainted;
+// `startFile`, if not empty, is opened just before it.
+int runApplication(int argc, char** argv, std::function<void()> onFirstPaint = {},
+                   const std::string& startFile = {});
 
 }  // namespace qorl::ui

@@ -78,6 +78,8 @@ void qorlMainFrame::openWithDialog() {
   if (askOpenPath(path)) loadFile(path);
 }
 
+void qorlMainFrame::openAtStart(const std::string& filename) { startFile_ = filename; }
+
 void qorlMainFrame::saveWithDialog() {
   // Without a document there is nothing to write: a file holding a null
   // value would only be refused by Open later.

@@ -238,7 +238,16 @@ qorl::Value* qorlMainFrame::currentFrame() {
 void qorlMainFrame::draw() {
   if (!firstPaintSeen_) {
     firstPaintSeen_ = true;
-    // Runs once this repaint has finished (and the buffers are swapped).
+    // Both run once this repaint has finished (and the buffers are swapped),
+    // the document first, so that the hook sees it.
+    if (!startFile_.empty()) {
+      CallAfter([this, path = std::move(startFile_)] {
+        qorl::ui::runGuarded("Open", [&] {
+          stopAnim();
+          loadFile(path);
+        });
+      });
+    }
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
   if (!sprite) return;

@@ -136,6 +136,10 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // path, then loadFile/saveFile.
   void openWithDialog();
   void saveWithDialog();
+  // Opens `filename` as Open does once the view has first been drawn (its GL
+  // context exists from then on); a failure is printed and leaves the editor
+  // without a document. For the file named on the command line.
+  void openAtStart(const std::string& filename);
   // The file dialogs; false when the user cancels. Virtual so that tests can
   // answer in place of the user.
   virtual bool askOpenPath(std::string& path);
@@ -176,6 +180,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void showNewDocument();  // controls, lists and view for the new `sprite`
   void showNoDocument();   // controls, lists and view with no document
   bool firstPaintSeen_ = false;
+  std::string startFile_;  // opened after the first repaint; empty for none
 };
 
 // The main window unit's factory, as the application calls it.

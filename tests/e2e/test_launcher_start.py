@@ -66,7 +66,7 @@ class StartUp(PackedTestCase):
     def test_exit_status_of_scripts(self):
         cases = [
             # (bootstrap, entry, status, text on stdout, text on stderr)
-            (None, "raise ValueError('entry fails')", 0, b"", b"ValueError: entry fails"),
+            (None, "raise ValueError('entry fails')", 1, b"", b"ValueError: entry fails"),
             ("print('before')\nraise ValueError('half-way')\nprint('after')\n", "print('entry ran')", 0,
              b"before\nentry ran\n", b"half-way"),
             (None, "import sys\nprint('x')\nsys.exit(7)", 7, b"x\n", b""),
@@ -84,7 +84,7 @@ class StartUp(PackedTestCase):
         executable = self.pack(entry="def f():\n    raise KeyError('inside')\nf()\n",
                                bootstrap="raise RuntimeError('in bootstrap')\n")
         result = self.run_qorl(executable)
-        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.returncode, 1)
         self.assertIn(('File "%s", line 1' % SUPPORT_ENTRY).encode(), result.stderr)
         self.assertIn(('File "%s", line 2, in f' % MAIN_ENTRY).encode(), result.stderr)
 

@@ -12,23 +12,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x11_windows  # noqa: E402
+from editor_run import BUILD_DIR, MAIN_TITLE, QORL, SOURCE_DIR, wait_for  # noqa: E402
 
-BUILD_DIR = os.environ.get("QORL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-SOURCE_DIR = os.environ.get("QORL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-QORL = os.path.join(BUILD_DIR, "qorl")
 PACKER = os.path.join(SOURCE_DIR, "tools", "packer", "qorl_pack.py")
-MAIN_TITLE = "qorl all-in-one editor"
-
-
-def wait_for(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
 
 
 @unittest.skipUnless(os.environ.get("DISPLAY"), "needs a display")

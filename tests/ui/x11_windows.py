@@ -1,5 +1,6 @@
-"""Finds top-level X windows by title and asks them to close the way a window
-manager does (a WM_DELETE_WINDOW message), through libX11 with ctypes."""
+"""Finds top-level X windows by title, reads what they show, and asks them to
+close the way a window manager does (a WM_DELETE_WINDOW message), through
+libX11 with ctypes."""
 import ctypes
 import ctypes.util
 
@@ -31,6 +32,35 @@ class _XEvent(ctypes.Union):
 
 
 _CLIENT_MESSAGE = 33
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the pixel layout.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("rest", ctypes.c_long * 16)]
+
+
+_x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+_x11.XGetImage.restype = ctypes.POINTER(_XImage)
+_x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+_Z_PIXMAP = 2
+_ALL_PLANES = 0xFFFFFFFF
+
+# A request on a window that is not (or no longer) shown fails with an X
+# error, whose default handler would end the test process: ignore it, the
+# request's own result tells.
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+_x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER.__class__]
+_x11.XSetErrorHandler(_ERROR_HANDLER)
 
 
 class Display:
@@ -77,3 +107,26 @@ class Display:
         event.xclient.data[1] = 0  # CurrentTime
         _x11.XSendEvent(self._dpy, window, 0, 0, ctypes.byref(event))
         _x11.XFlush(self._dpy)
+
+    def colours(self, window):
+        """The distinct pixel values (3 bytes each, as the server holds them)
+        that `window` and the windows inside it show now."""
+        attributes = _XWindowAttributes()
+        if not _x11.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes)):
+            return set()
+        image = _x11.XGetImage(self._dpy, window, 0, 0, attributes.width, attributes.height, _ALL_PLANES,
+                               _Z_PIXMAP)
+        if not image:
+            return set()
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                raise RuntimeError("expected a 32-bit X image, got %d bits" % info.bits_per_pixel)
+            data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+            colours = set()
+            for row in range(info.height):
+                line = data[row * info.bytes_per_line: row * info.bytes_per_line + info.width * 4]
+                colours.update(line[i:i + 3] for i in range(0, len(line), 4))
+            return colours
+        finally:
+            _x11.XDestroyImage(image)
