@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -262,10 +263,20 @@ SubframeFields readSubframe(const Value& subframe) {
   return f;
 }
 
-}  // namespace
+// Where and how one subframe is drawn: its fields, its texture and the
+// texture's size in texels.
+struct Quad {
+  SubframeFields f;
+  GLuint texture;
+  double sizeX, sizeY;
+};
 
-void Sprite::draw(int64_t nanim, int64_t nframe) const {
-  const List& anims = animations();
+// Calls `use` with each subframe of the frame that draws something, in
+// drawing order. Every index and field is checked first, so a fault throws
+// before `use` sees that subframe.
+template <class Use>
+void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use) {
+  const List& anims = sprite.animations();
   checkIndex(nanim, anims.size(), "animation");
   const Value& animation = anims[static_cast<size_t>(nanim)];
   if (!animation.isList())
@@ -284,41 +295,48 @@ void Sprite::draw(int64_t nanim, int64_t nframe) const {
   int64_t nIndexed = -1;
 
   for (const Value& subframe : subframes) {
-    const SubframeFields f = readSubframe(subframe);
+    Quad quad{readSubframe(subframe), 0, 0.0, 0.0};
+    const SubframeFields& f = quad.f;
     if (f.imageNum < 0) continue;
     if (f.imageNum != std::floor(f.imageNum) || f.imageNum > 9.0e18) {
       throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f.imageNum));
     }
-    if (f.rgba != 0 && nIndexed < 0) nIndexed = nImages();
+    if (f.rgba != 0 && nIndexed < 0) nIndexed = sprite.nImages();
     const int64_t t = static_cast<int64_t>(f.imageNum) + (f.rgba != 0 ? nIndexed : 0);
     if (!textures) {
-      textures = &listAttr(*this, "textures");
-      texsizes = &listAttr(*this, "texsize");
+      textures = &listAttr(sprite, "textures");
+      texsizes = &listAttr(sprite, "texsize");
     }
     const List& texsize = *texsizes;
     checkIndex(t, textures->size(), "texture");
     checkIndex(t, texsize.size(), "texture size");
-    double sizeX, sizeY;
-    GLuint name;
     try {
       const Value& size = texsize[static_cast<size_t>(t)];
       const std::vector<Value>& pair = size.isList() ? static_cast<const std::vector<Value>&>(size.asList())
                                                      : static_cast<const std::vector<Value>&>(size.asTuple());
       if (pair.size() != 2) throw SpriteError("a texture size must be a pair");
-      sizeX = pair[0].asReal();
-      sizeY = pair[1].asReal();
-      name = static_cast<GLuint>((*textures)[static_cast<size_t>(t)].asInt());
+      quad.sizeX = pair[0].asReal();
+      quad.sizeY = pair[1].asReal();
+      quad.texture = static_cast<GLuint>((*textures)[static_cast<size_t>(t)].asInt());
     } catch (const std::out_of_range&) {
       throw;
     } catch (const std::exception& e) {
       throw SpriteError(textureWhere(t) + ": " + e.what());
     }
+    use(quad);
+  }
+}
 
-    glBindTexture(GL_TEXTURE_2D, name);
+}  // namespace
+
+void Sprite::draw(int64_t nanim, int64_t nframe) const {
+  forEachQuad(*this, nanim, nframe, [](const Quad& quad) {
+    const SubframeFields& f = quad.f;
+    glBindTexture(GL_TEXTURE_2D, quad.texture);
     glPushMatrix();
     glScalef(0.02f, 0.02f, 0.0f);
     glTranslatef(static_cast<float>(2.0 * f.x), static_cast<float>(2.0 * -f.y), 0.0f);
-    glScalef(static_cast<float>(f.scaleX * sizeX), static_cast<float>(f.scaleY * sizeY), 0.0f);
+    glScalef(static_cast<float>(f.scaleX * quad.sizeX), static_cast<float>(f.scaleY * quad.sizeY), 0.0f);
     glBegin(GL_QUADS);
     glColor4f(static_cast<float>(f.red / 255.0), static_cast<float>(f.green / 255.0),
               static_cast<float>(f.blue / 255.0), static_cast<float>(f.alpha / 255.0));
@@ -336,7 +354,29 @@ void Sprite::draw(int64_t nanim, int64_t nframe) const {
     glVertex3f(-1.0f, 1.0f, 0.0f);
     glEnd();
     glPopMatrix();
-  }
+  });
+}
+
+std::optional<SceneRect> frameBounds(const Sprite& sprite, int64_t nanim, int64_t nframe) {
+  std::optional<SceneRect> bounds;
+  forEachQuad(sprite, nanim, nframe, [&](const Quad& quad) {
+    // The same placement as draw(): centre (0.04 x, -0.04 y), half sides
+    // 0.02 * scale * texture size.
+    const double cx = 0.04 * quad.f.x, cy = -0.04 * quad.f.y;
+    const double hx = std::fabs(0.02 * quad.f.scaleX * quad.sizeX);
+    const double hy = std::fabs(0.02 * quad.f.scaleY * quad.sizeY);
+    if (!(hx > 0 && hy > 0) || !std::isfinite(cx + cy + hx + hy)) return;  // draws nothing measurable
+    const SceneRect r{cx - hx, cy - hy, cx + hx, cy + hy};
+    if (!bounds) {
+      bounds = r;
+    } else {
+      bounds->left = std::min(bounds->left, r.left);
+      bounds->bottom = std::min(bounds->bottom, r.bottom);
+      bounds->right = std::max(bounds->right, r.right);
+      bounds->top = std::max(bounds->top, r.top);
+    }
+  });
+  return bounds;
 }
 
 }  // namespace qorl

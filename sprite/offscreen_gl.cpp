@@ -1,5 +1,7 @@
 #include "sprite/offscreen_gl.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glx.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -74,10 +77,9 @@ struct FramebufferCalls {
   PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
 
-  bool load() {
-    const auto get = [](const char* name) {
-      return glXGetProcAddress(reinterpret_cast<const GLubyte*>(name));
-    };
+  // `get` is the window system's lookup (GLX or EGL) for the current context.
+  template <class Lookup>
+  bool load(Lookup get) {
     genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
     deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
     bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
@@ -95,15 +97,52 @@ struct FramebufferCalls {
   }
 };
 
+void* glxLookup(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
+}
+
+void* eglLookup(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+bool hasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  const size_t length = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name)) {
+    if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
+  }
+  return false;
+}
+
+// Mesa's surfaceless EGL platform: a context with no window system at all,
+// rendering on the GPU's render node or, without one, in software. Opened
+// once per process, like the X connection; null when it is not available.
+EGLDisplay surfacelessDisplay() {
+  static const EGLDisplay display = [] {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) return EGL_NO_DISPLAY;
+    const auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) return EGL_NO_DISPLAY;
+    return d;
+  }();
+  return display;
+}
+
 }  // namespace
 
 // The context lives on a tiny pbuffer of the screen's own depth; the picture
 // itself goes to a framebuffer object with an 8-bit alpha channel, which a
 // software GLX pbuffer with alpha cannot give on a 24-bit X screen.
+// Without an X display the context is a surfaceless EGL one instead, and
+// the framebuffer object is all there is to draw on.
 struct OffscreenGL::Impl {
   Display* display = nullptr;
   GLXPbuffer pbuffer = 0;
   GLXContext context = nullptr;
+  EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+  EGLContext eglContext = EGL_NO_CONTEXT;
   FramebufferCalls fb{};
   GLuint framebuffer = 0;
   GLuint colour = 0;
@@ -116,39 +155,13 @@ OffscreenGL::OffscreenGL(int width, int height) : impl_(new Impl), width_(width)
       throw OffscreenGLError("off-screen picture size must be at least 1x1, not " + sizeText(width, height));
     }
     impl_->display = sharedDisplay();
-    if (!impl_->display) {
-      const char* name = std::getenv("DISPLAY");
-      throw OffscreenGLError(std::string("cannot open X display \"") + (name ? name : "") +
-                             "\" (run under xvfb-run, or set DISPLAY)");
+    if (impl_->display) {
+      createGLXContext();
+    } else {
+      createSurfacelessContext();
     }
-    Display* dpy = impl_->display;
-    int glxMajor = 0, glxMinor = 0;
-    if (!glXQueryVersion(dpy, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
-      throw OffscreenGLError("the X display offers no GLX 1.3 (needed for off-screen rendering)");
-    }
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), attributes, &count);
-    if (!configs || count == 0) {
-      if (configs) XFree(configs);
-      throw OffscreenGLError("the X display has no GLX configuration for off-screen buffers");
-    }
-    GLXFBConfig config = configs[0];
-    XFree(configs);
-
-    {
-      XErrorTrap trap(dpy);
-      const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
-      impl_->pbuffer = glXCreatePbuffer(dpy, config, pbufferAttributes);
-      impl_->context = glXCreateNewContext(dpy, config, GLX_RGBA_TYPE, nullptr, True);
-      if (trap.errorCode() != 0 || !impl_->pbuffer || !impl_->context) {
-        throw OffscreenGLError("cannot create an off-screen GL context");
-      }
-    }
-    if (!glXMakeContextCurrent(dpy, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
-      throw OffscreenGLError("cannot make the off-screen GL context current");
-    }
-    if (!impl_->fb.load()) throw OffscreenGLError("the GL implementation has no framebuffer objects");
+    const bool loaded = impl_->display ? impl_->fb.load(glxLookup) : impl_->fb.load(eglLookup);
+    if (!loaded) throw OffscreenGLError("the GL implementation has no framebuffer objects");
 
     GLint maxRenderbuffer = 0;
     GLint maxViewport[2] = {0, 0};
@@ -183,17 +196,86 @@ OffscreenGL::OffscreenGL(int width, int height) : impl_(new Impl), width_(width)
   }
 }
 
+void OffscreenGL::createGLXContext() {
+  Display* dpy = impl_->display;
+  int glxMajor = 0, glxMinor = 0;
+  if (!glXQueryVersion(dpy, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
+    throw OffscreenGLError("the X display offers no GLX 1.3 (needed for off-screen rendering)");
+  }
+  const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+  int count = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), attributes, &count);
+  if (!configs || count == 0) {
+    if (configs) XFree(configs);
+    throw OffscreenGLError("the X display has no GLX configuration for off-screen buffers");
+  }
+  GLXFBConfig config = configs[0];
+  XFree(configs);
+
+  {
+    XErrorTrap trap(dpy);
+    const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+    impl_->pbuffer = glXCreatePbuffer(dpy, config, pbufferAttributes);
+    impl_->context = glXCreateNewContext(dpy, config, GLX_RGBA_TYPE, nullptr, True);
+    if (trap.errorCode() != 0 || !impl_->pbuffer || !impl_->context) {
+      throw OffscreenGLError("cannot create an off-screen GL context");
+    }
+  }
+  if (!glXMakeContextCurrent(dpy, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
+    throw OffscreenGLError("cannot make the off-screen GL context current");
+  }
+}
+
+void OffscreenGL::createSurfacelessContext() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string noDisplay = std::string("cannot open X display \"") + (name ? name : "") + "\"";
+  EGLDisplay display = surfacelessDisplay();
+  if (display == EGL_NO_DISPLAY) {
+    throw OffscreenGLError(noDisplay +
+                           ", and there is no surfaceless EGL renderer (run under xvfb-run, or set "
+                           "DISPLAY)");
+  }
+  if (!hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context") ||
+      !eglBindAPI(EGL_OPENGL_API)) {
+    throw OffscreenGLError(noDisplay + ", and the EGL renderer offers no surfaceless OpenGL context");
+  }
+  const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, attributes, &config, 1, &count) || count == 0) {
+    // A surfaceless display may offer no configurations at all; a context
+    // that draws only into framebuffer objects needs none.
+    if (!hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context")) {
+      throw OffscreenGLError(noDisplay + ", and the EGL renderer has no configuration for OpenGL");
+    }
+    config = nullptr;  // EGL_NO_CONFIG_KHR
+  }
+  impl_->eglDisplay = display;
+  impl_->eglContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+  if (impl_->eglContext == EGL_NO_CONTEXT) throw OffscreenGLError("cannot create an off-screen EGL context");
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->eglContext)) {
+    throw OffscreenGLError("cannot make the off-screen EGL context current");
+  }
+}
+
 OffscreenGL::~OffscreenGL() { destroy(); }
 
 void OffscreenGL::destroy() {
   if (!impl_) return;
+  if (impl_->eglContext != EGL_NO_CONTEXT) {
+    if (impl_->framebuffer &&
+        eglMakeCurrent(impl_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->eglContext)) {
+      deleteFramebuffer();
+    }
+    if (eglGetCurrentContext() == impl_->eglContext) {
+      eglMakeCurrent(impl_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglDestroyContext(impl_->eglDisplay, impl_->eglContext);
+  }
   if (impl_->display && impl_->context) {
     if (impl_->framebuffer &&
         glXMakeContextCurrent(impl_->display, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
-      impl_->fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-      impl_->fb.deleteRenderbuffers(1, &impl_->colour);
-      impl_->fb.deleteRenderbuffers(1, &impl_->depth);
-      impl_->fb.deleteFramebuffers(1, &impl_->framebuffer);
+      deleteFramebuffer();
     }
     if (glXGetCurrentContext() == impl_->context) glXMakeContextCurrent(impl_->display, None, None, nullptr);
     glXDestroyContext(impl_->display, impl_->context);
@@ -204,10 +286,18 @@ void OffscreenGL::destroy() {
   impl_ = nullptr;
 }
 
+void OffscreenGL::deleteFramebuffer() {
+  impl_->fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  impl_->fb.deleteRenderbuffers(1, &impl_->colour);
+  impl_->fb.deleteRenderbuffers(1, &impl_->depth);
+  impl_->fb.deleteFramebuffers(1, &impl_->framebuffer);
+}
+
 void OffscreenGL::makeCurrent() {
-  if (!glXMakeContextCurrent(impl_->display, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
-    throw OffscreenGLError("cannot make the off-screen GL context current");
-  }
+  const bool current =
+      impl_->display ? glXMakeContextCurrent(impl_->display, impl_->pbuffer, impl_->pbuffer, impl_->context)
+                     : eglMakeCurrent(impl_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->eglContext);
+  if (!current) throw OffscreenGLError("cannot make the off-screen GL context current");
   impl_->fb.bindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
 }
 

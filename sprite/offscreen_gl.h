@@ -1,7 +1,8 @@
-// An OpenGL context that draws into an off-screen GLX pixel buffer, for
-// rendering frames without a window (the `render` command, tests and
-// benchmarks). It needs an X display (Xvfb is enough) but no window manager,
-// and is never used by the editor, whose view owns its own context.
+// An OpenGL context that draws into an off-screen framebuffer, for rendering
+// frames without a window (the `render` and `thumbnail` commands, tests and
+// benchmarks). With an X display (Xvfb is enough) it is a GLX context; without
+// one, a surfaceless EGL context (Mesa), so that no window system is needed.
+// It is never used by the editor, whose view owns its own context.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,9 @@ class OffscreenGLError : public std::runtime_error {
 class OffscreenGL {
  public:
   // An RGBA (8 bits per channel) pixel buffer of the given size with its own
-  // context, made current. Throws OffscreenGLError when there is no display,
-  // no suitable configuration, or the size is beyond what the server allows.
+  // context, made current. Throws OffscreenGLError when neither an X display
+  // nor a surfaceless EGL renderer is there, when there is no suitable
+  // configuration, or when the size is beyond what the renderer allows.
   OffscreenGL(int width, int height);
   ~OffscreenGL();
   OffscreenGL(const OffscreenGL&) = delete;
@@ -33,6 +35,9 @@ class OffscreenGL {
   std::vector<uint8_t> readPixels() const;
 
  private:
+  void createGLXContext();
+  void createSurfacelessContext();
+  void deleteFramebuffer();
   void destroy();
 
   struct Impl;

@@ -21,4 +21,13 @@ void beginScenePicture(int zoom) {
   glTranslatef(0.0f, 0.0f, -static_cast<float>(zoom));
 }
 
+void beginFlatPicture(const SceneRect& area) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(area.left, area.right, area.bottom, area.top, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 }  // namespace qorl

@@ -22,4 +22,14 @@ void initSceneGL();
 // transform that puts the drawing plane `zoom` units in front of the eye.
 void beginScenePicture(int zoom);
 
+// A rectangle of the drawing plane in scene units, y growing upwards.
+struct SceneRect {
+  double left, bottom, right, top;
+};
+
+// Starts a flat picture of `area` (no perspective) filling the viewport, as
+// thumbnails are made: clears colour and depth and replaces the projection.
+// initSceneGL's other state (textures, blending) still applies.
+void beginFlatPicture(const SceneRect& area);
+
 }  // namespace qorl

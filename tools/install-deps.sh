@@ -8,7 +8,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   build-essential cmake git \
   python3.11 libpython3.11-dev pybind11-dev \
   libwxgtk3.2-dev \
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev \
   zlib1g-dev libpng-dev libx11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xfonts-base fonts-dejavu-core \

@@ -17,6 +17,9 @@
 #ifndef QORL_SPRITE_EXE
 #error "QORL_SPRITE_EXE must name the qorl-sprite executable"
 #endif
+#ifndef QORL_EXAMPLES_DIR
+#error "QORL_EXAMPLES_DIR must name the examples folder"
+#endif
 
 namespace qorl {
 namespace {
@@ -29,9 +32,11 @@ struct RunResult {
   std::string output;  // standard output and error together
 };
 
-RunResult runTool(const std::string& arguments) {
+// `environment` (assignments for env(1)) and `arguments` are shell text.
+RunResult runCommand(const std::string& environment, const std::string& name, const std::string& arguments) {
   RunResult result;
-  const std::string command = std::string("'") + QORL_SPRITE_EXE + "' render " + arguments + " 2>&1";
+  const std::string command =
+      "env " + environment + " '" + QORL_SPRITE_EXE + "' " + name + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   std::array<char, 4096> buffer;
@@ -41,6 +46,8 @@ RunResult runTool(const std::string& arguments) {
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
 }
+
+RunResult runTool(const std::string& arguments) { return runCommand("", "render", arguments); }
 
 // A PNG as a Picture (bottom row first, like the drawing tests read GL).
 Picture readPng(const fs::path& path) {
@@ -187,6 +194,107 @@ TEST_F(RenderTest, BadInputGivesAMessageAndAFailingStatus) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+// `thumbnail` cuts the first frame to what it shows and fits it into the
+// size, both with the display (GLX) and without any (surfaceless EGL). What
+// it shows includes the faint edge that linear filtering spreads half a
+// texel past each image's border.
+TEST_F(RenderTest, ThumbnailFitsWhatTheFirstFrameShows) {
+  // A 40 x 10 blue strip at (-50, 20), scaled twice as high: 40 x 20 shown.
+  SubframeSpec strip;
+  strip.x = -50;
+  strip.y = 20;
+  strip.scaleY = 2.0;
+  const std::string wide = (dir_ / "wide.sprite").string();
+  writeSpriteFile(makeSprite({}, {solidRGBA(40, 10, RGBA{0, 0, 255, 255})}, {subframe(strip)}), wide);
+  const struct {
+    std::string document;
+    int size, width, height;  // of the fully opaque part: half a texel in from each border
+    RGBA centre;
+  } cases[] = {
+      {document_, 64, 58, 58, RGBA{255, 0, 0, 255}},
+      {wide, 100, 95, 44, RGBA{0, 0, 255, 255}},
+  };
+  for (const char* environment : {"", "-u DISPLAY"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(environment) + " " + c.document + " " + std::to_string(c.size));
+      const fs::path out = dir_ / "thumb.png";
+      fs::remove(out);
+      const RunResult r = runCommand(environment, "thumbnail",
+                                     "'" + c.document + "' '" + out.string() + "' " + std::to_string(c.size));
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_EQ(r.output, "");
+      const Picture pic = readPng(out);
+      EXPECT_EQ(std::max(pic.width, pic.height), c.size);
+      const RGBA centre = pic.at(pic.width / 2, pic.height / 2);
+      EXPECT_EQ(centre.r, c.centre.r);
+      EXPECT_EQ(centre.g, c.centre.g);
+      EXPECT_EQ(centre.b, c.centre.b);
+      EXPECT_EQ(centre.a, c.centre.a);
+      // Cut to what is shown: something reaches every edge, and the image
+      // itself fills all but the filtered rim.
+      const Box shown = boundingBox(pic, [](RGBA p) { return p.a > 0; });
+      EXPECT_EQ(shown.x0, 0);
+      EXPECT_EQ(shown.y0, 0);
+      EXPECT_EQ(shown.x1, pic.width);
+      EXPECT_EQ(shown.y1, pic.height);
+      const Box opaque = boundingBox(pic, [](RGBA p) { return p.a == 255; });
+      EXPECT_NEAR(opaque.x1 - opaque.x0, c.width, 2);
+      EXPECT_NEAR(opaque.y1 - opaque.y0, c.height, 2);
+    }
+  }
+}
+
+// The example document's first frame is an octagon: its thumbnail fills the
+// square but leaves the corners clear.
+TEST_F(RenderTest, ThumbnailOfTheExampleDocument) {
+  const fs::path out = dir_ / "sample.png";
+  const RunResult r = runCommand(
+      "", "thumbnail", std::string("'") + QORL_EXAMPLES_DIR + "/sample.sprite' '" + out.string() + "' 128");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const Picture pic = readPng(out);
+  ASSERT_EQ(pic.width, 128);
+  ASSERT_EQ(pic.height, 128);
+  for (auto [x, y] : {std::pair{64, 64}, {8, 64}, {119, 64}, {64, 8}, {64, 119}})
+    EXPECT_EQ(pic.at(x, y).a, 255) << x << "," << y;
+  for (auto [x, y] : {std::pair{3, 3}, {124, 3}, {3, 124}, {124, 124}})
+    EXPECT_EQ(pic.at(x, y).a, 0) << x << "," << y;
+}
+
+TEST_F(RenderTest, ThumbnailFailuresAreCleanAndWriteNothing) {
+  const std::string out = (dir_ / "thumb.png").string();
+  SubframeSpec hidden;
+  hidden.imageNum = -1;
+  const std::string empty = (dir_ / "empty.sprite").string();
+  writeSpriteFile(makeSprite({}, {solidRGBA(2, 2, RGBA{1, 2, 3, 255})}, {subframe(hidden)}), empty);
+  Sprite none = makeSprite({}, {}, {});
+  none.animations().clear();
+  const std::string noAnimations = (dir_ / "none.sprite").string();
+  writeSpriteFile(none, noAnimations);
+  const struct {
+    std::string environment, arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", "'" + empty + "' '" + out + "' 64", 1, "shows nothing"},
+      {"", "'" + noAnimations + "' '" + out + "' 64", 1, "no frame to show"},
+      {"", "'" + (dir_ / "missing.sprite").string() + "' '" + out + "' 64", 1, "missing.sprite"},
+      {"", "'" + document_ + "' '" + (dir_ / "no" / "dir.png").string() + "' 64", 1, "cannot write"},
+      // No display and no EGL vendor: no renderer at all.
+      {"-u DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", "'" + document_ + "' '" + out + "' 64",
+       1, "no surfaceless EGL renderer"},
+      {"", "'" + document_ + "' '" + out + "' 0", 2, "SIZE must be a whole number"},
+      {"", "'" + document_ + "' '" + out + "' 64px", 2, "SIZE must be a whole number"},
+      {"", "'" + document_ + "' '" + out + "' 99999", 2, "SIZE must be a whole number"},
+      {"", "'" + document_ + "' '" + out + "'", 2, "usage: qorl-sprite thumbnail FILE OUT.png SIZE"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runCommand(c.environment, "thumbnail", c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(out)) << c.arguments;
+  }
 }
 
 }  // namespace

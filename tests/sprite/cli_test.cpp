@@ -312,8 +312,13 @@ TEST_F(Cli, WrongCommandLinesGiveUsageAndStatusTwo) {
   }
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"info FILE", "json FILE", "fromjson IN.json OUT.sprite", "render FILE"})
+  for (const char* command : {"info FILE", "json FILE", "fromjson IN.json OUT.sprite", "render FILE",
+                              "thumbnail FILE OUT.png SIZE"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  const Result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "qorl-sprite " QORL_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

@@ -48,5 +48,6 @@ int runInfo(const Args& args);
 int runJson(const Args& args);
 int runFromJson(const Args& args);
 int runRender(const Args& args);  // render.h
+int runThumbnail(const Args& args);
 
 }  // namespace qorl::cli

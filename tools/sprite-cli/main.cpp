@@ -5,6 +5,8 @@
 //   qorl-sprite json FILE > FILE.json
 //   qorl-sprite fromjson FILE.json FILE.sprite
 //   qorl-sprite render FILE -o OUT.png [options]
+//   qorl-sprite thumbnail FILE OUT.png SIZE
+//   qorl-sprite --version
 //
 // Exit status: 0 on success, 1 for a bad or unreadable file or a failed
 // write (the message on standard error names the file and the fault), 2 for
@@ -26,10 +28,13 @@ const Command kCommands[] = {
      runFromJson},
     {"render", "FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z] | FILE --all DIR",
      "draws frames as the editor's view shows them, to PNG files", runRender},
+    {"thumbnail", "FILE OUT.png SIZE", "the first frame, cut to what it shows and fitted into SIZE x SIZE",
+     runThumbnail},
 };
 
 void printUsage(std::FILE* to) {
   std::fprintf(to, "usage:\n");
+  std::fprintf(to, "  qorl-sprite --help | --version\n");
   for (const Command& c : kCommands)
     std::fprintf(to, "  qorl-sprite %s %s\n      %s\n", c.name, c.arguments, c.summary);
 }
@@ -58,6 +63,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "help" || name == "--help" || name == "-h") {
     printUsage(stdout);
+    return kExitOk;
+  }
+  if (name == "--version") {
+    std::printf("qorl-sprite %s\n", QORL_VERSION);
     return kExitOk;
   }
   for (const Command& command : kCommands) {

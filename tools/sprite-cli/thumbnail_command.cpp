@@ -1,0 +1,175 @@
+// `qorl-sprite thumbnail FILE OUT.png SIZE`: the first frame of the first
+// animation, cut to what it shows and scaled to fit SIZE x SIZE (proportions
+// kept, transparent where nothing is drawn), for file managers: the desktop
+// thumbnailer entry calls it. It draws with the editor's own drawing code in
+// an off-screen context, GLX with a display, surfaceless EGL without one.
+#include <GL/gl.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sprite/atomic_file.h"
+#include "sprite/drawing.h"
+#include "sprite/offscreen_gl.h"
+#include "sprite/scene.h"
+#include "tools/sprite-cli/commands.h"
+
+namespace qorl::cli {
+namespace {
+
+constexpr int kLargestSide = 2048;
+// The first picture, of every quad, only finds what the frame shows; its
+// size bounds how much transparent margin can be left around the result.
+constexpr int kProbeSide = 512;
+// File managers wait on thumbnailers; a renderer that stops answering must
+// not keep one waiting for ever.
+constexpr unsigned kWatchdogSeconds = 60;
+
+void watchdogExpired(int) {
+  static const char message[] = "qorl-sprite thumbnail: gave up after 60 seconds\n";
+  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+  (void)ignored;
+  _exit(kExitFailure);
+}
+
+void armWatchdog() {
+  struct sigaction action {};
+  action.sa_handler = watchdogExpired;
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(kWatchdogSeconds);
+}
+
+int parseSize(const std::string& text, const Command& command) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kLargestSide) {
+    throw UsageError("qorl-sprite thumbnail: SIZE must be a whole number from 1 to " +
+                     std::to_string(kLargestSide) + ", not \"" + text + "\"\nusage: qorl-sprite " +
+                     command.name + " " + command.arguments);
+  }
+  return value;
+}
+
+// Width and height of a `width` x `height` rectangle scaled to fit side x side.
+std::pair<int, int> fitted(double width, double height, int side) {
+  const double scale = side / std::max(width, height);
+  return {std::clamp(static_cast<int>(std::lround(width * scale)), 1, side),
+          std::clamp(static_cast<int>(std::lround(height * scale)), 1, side)};
+}
+
+struct Picture {
+  std::vector<uint8_t> rgba;  // rows bottom first
+  int width = 0;
+  int height = 0;
+};
+
+// Draws frame 1 of animation 1 so that `area` fills a width x height
+// viewport, and reads that corner of the buffer back.
+Picture drawFirstFrame(const Sprite& sprite, OffscreenGL& gl, const SceneRect& area, int width, int height) {
+  glViewport(0, 0, width, height);
+  beginFlatPicture(area);
+  sprite.draw(0, 0);
+  const std::vector<uint8_t> all = gl.readPixels();
+  Picture picture{std::vector<uint8_t>(static_cast<size_t>(width) * height * 4), width, height};
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(&picture.rgba[static_cast<size_t>(row) * width * 4],
+                &all[static_cast<size_t>(row) * gl.width() * 4], static_cast<size_t>(width) * 4);
+  }
+  return picture;
+}
+
+Picture renderThumbnail(Sprite& sprite, const std::string& path, int side) {
+  OffscreenGL gl(std::max(side, kProbeSide), std::max(side, kProbeSide));
+  initSceneGL();
+  struct Textures {
+    Sprite& sprite;
+    ~Textures() { sprite.releaseDrawing(); }
+  } textures{sprite};
+  sprite.initDrawing();
+
+  const std::optional<SceneRect> quads = frameBounds(sprite, 0, 0);
+  const std::string nothing = path + ": the first frame of the first animation shows nothing";
+  if (!quads) throw CommandError(nothing);
+  const double quadsWidth = quads->right - quads->left, quadsHeight = quads->top - quads->bottom;
+  const auto [probeWidth, probeHeight] = fitted(quadsWidth, quadsHeight, kProbeSide);
+  const Picture probe = drawFirstFrame(sprite, gl, *quads, probeWidth, probeHeight);
+
+  // The probe's pixels that are not fully transparent, widened to whole
+  // probe pixels, are the part of the plane the thumbnail shows.
+  int x0 = probeWidth, y0 = probeHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < probeHeight; ++y) {
+    for (int x = 0; x < probeWidth; ++x) {
+      if (probe.rgba[(static_cast<size_t>(y) * probeWidth + x) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) throw CommandError(nothing);
+  const double unitX = quadsWidth / probeWidth, unitY = quadsHeight / probeHeight;
+  const SceneRect shown{quads->left + x0 * unitX, quads->bottom + y0 * unitY, quads->left + (x1 + 1) * unitX,
+                        quads->bottom + (y1 + 1) * unitY};
+  const auto [width, height] = fitted(shown.right - shown.left, shown.top - shown.bottom, side);
+  return drawFirstFrame(sprite, gl, shown, width, height);
+}
+
+void writeThumbnail(const Picture& picture, const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGBA;
+  const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));  // bottom row first
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> bytes;
+  if (png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), stride, nullptr)) {
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), stride, nullptr))
+      size = 0;
+  }
+  if (size == 0) {
+    const std::string reason = image.message[0] ? image.message : "unknown error";
+    png_image_free(&image);
+    throw CommandError("cannot encode the thumbnail: " + reason);
+  }
+  try {
+    // A file manager never sees half a picture, even if this is stopped.
+    AtomicFileWriter out(path);
+    out.write(bytes.data(), size);
+    out.commit();
+  } catch (const std::exception& e) {
+    throw CommandError("cannot write " + path + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+int runThumbnail(const Args& args) {
+  const Command& command = findCommand("thumbnail");
+  requireArguments(args, 3, command);
+  const int side = parseSize(args[2], command);
+  armWatchdog();
+  Sprite sprite = loadDocument(args[0]);
+  const List& animations = sprite.animations();
+  if (animations.empty() || !animations[0].isList() || animations[0].asList().empty()) {
+    throw CommandError(args[0] + ": the document has no frame to show");
+  }
+  Picture picture;
+  try {
+    picture = renderThumbnail(sprite, args[0], side);
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::exception& e) {  // OffscreenGLError, a record the drawing refuses, ...
+    throw CommandError(args[0] + ": cannot draw the thumbnail: " + e.what());
+  }
+  writeThumbnail(picture, args[1]);
+  return kExitOk;
+}
+
+}  // namespace qorl::cli
