@@ -1,7 +1,5 @@
 // Documents and playback: the toolbar commands, Open and Save, the playback
 // timer and the two navigation controls.
-#include <wx/filedlg.h>
-#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -11,6 +9,7 @@
 
 #include "sprite/sprite_file.h"
 #include "ui/actions.h"
+#include "ui/dialogs.h"
 #include "ui/mainframe.h"
 
 namespace {
@@ -57,18 +56,18 @@ void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
   }
 }
 
+// Answered from qorl.queue_dialog_answers while answers are queued.
 bool qorlMainFrame::askOpenPath(std::string& path) {
-  wxFileDialog dlg(this, "Choose a sprite file", wxGetCwd(), "", kSpriteWildcard, wxFD_OPEN);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  path = dlg.GetPath().utf8_string();
+  const auto chosen = qorl::ui::askOpenPaths(this, "Choose a sprite file", kSpriteWildcard, false);
+  if (!chosen) return false;
+  path = chosen->front();
   return true;
 }
 
 bool qorlMainFrame::askSavePath(std::string& path) {
-  wxFileDialog dlg(this, "Save to an act file", wxGetCwd(), "", kSpriteWildcard,
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  path = dlg.GetPath().utf8_string();
+  const auto chosen = qorl::ui::askSavePath(this, "Save to an act file", kSpriteWildcard, "");
+  if (!chosen) return false;
+  path = *chosen;
   return true;
 }
 
@@ -113,6 +112,14 @@ void qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document) {
   if (sprite && sprite != document) sprite->releaseDrawing();
   sprite = std::move(document);
   showNewDocument();
+}
+
+void qorlMainFrame::closeDocument() {
+  if (!sprite) return;
+  if (glcanvas->MakeCurrent()) sprite->releaseDrawing();
+  sprite.reset();
+  showNoDocument();
+  updateImageDialog();
 }
 
 void qorlMainFrame::initSprite() {

@@ -8,9 +8,12 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "pluginhost/discovery.h"
+#include "pluginhost/plugin_call.h"
 #include "pluginhost/plugin_module.h"
 #include "ui/actions.h"
 #include "ui/handler_guard.h"
+#include "ui/qorl_module.h"
 
 using qorl::ui::guarded;
 
@@ -31,14 +34,27 @@ const wxWindowID ID_LARC = wxNewId();
 
 qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
 
-qorlMainFrame::qorlMainFrame(wxWindow* parent) {
-  // Plugin discovery fills the three plugin lists here, before any window
-  // exists; until it is built they stay empty.
+qorlMainFrame::qorlMainFrame(wxWindow* parent) : qorlMainFrame(parent, qorl::plugins::defaultPluginRoots()) {}
+
+qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots) {
+  // A plugin that fails shows its error in the status bar of the main window.
+  qorl::plugins::setStatusSink([](const std::string& line) {
+    if (qorlMainFrame* frame = qorl::ui::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
+  });
+  // Plugins run their top-level code before any window exists.
+  if (Py_IsInitialized()) {
+    qorl::plugins::PluginLists found = qorl::plugins::discoverPlugins(pluginRoots);
+    importplugins = std::move(found.importplugins);
+    exportplugins = std::move(found.exportplugins);
+    toolplugins = std::move(found.toolplugins);
+  }
   _init_ctrls(parent);
   init_ctrls(parent);
+  qorl::ui::mainWindowCreated(this);
 }
 
 qorlMainFrame::~qorlMainFrame() {
+  qorl::ui::mainWindowDestroyed(this);
   timer.Stop();
   // The textures belong to the view's context, which goes with the display
   // window after this; free them while it can still be made current.

@@ -29,6 +29,9 @@ class qorlImageList;
 namespace qorl {
 struct PluginModule;  // a discovered plugin (pluginhost/)
 using PluginList = std::vector<std::shared_ptr<PluginModule>>;
+namespace plugins {
+struct PluginRoots;
+}
 }  // namespace qorl
 
 // Screen position of the main window; the display window sits to its right
@@ -52,7 +55,10 @@ extern const wxWindowID ID_LARC;
 
 class qorlMainFrame : public wxFrame, public qorlGLMediator {
  public:
+  // Discovers the plugins of the working directory and those beside the
+  // executable; tests name the plugin directories themselves.
   explicit qorlMainFrame(wxWindow* parent);
+  qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots);
   ~qorlMainFrame() override;
 
   // ---- shared state -------------------------------------------------------
@@ -111,6 +117,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void setExtraY(const qorl::Value& extraY);
   void setSubValue(const std::string& name, const qorl::Value& value, int64_t subframe);
   void editParams(wxListEvent& event);
+  // An in-place edit of the value in `row` of the parameter list, as typed;
+  // true when a value was stored.
+  bool editParamText(long row, const std::string& text);
   void mouseDown(wxMouseEvent& event) override;
   void mouseUp(wxMouseEvent& event) override;
   void mouseMove(wxMouseEvent& event) override;
@@ -148,6 +157,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // first, so that on any failure the current document, its textures and
   // every control stay as they were (the error is thrown).
   void setDocument(std::shared_ptr<qorl::Sprite> document);
+  // Drops the current document (and its textures): the window shows none.
+  void closeDocument();
 
   // ---- image list dialog --------------------------------------------------
   void updateImageDialog();

@@ -119,15 +119,19 @@ void qorlMainFrame::editParams(wxListEvent& event) {
   // list from the stored values itself (so "2" shows as the real "2.0"), and
   // a failure half-way must leave the old text: veto in every case.
   event.Veto();
-  if (!sprite || currentParams < 1 || event.IsEditCancelled()) return;
-  if (event.GetIndex() < 0 || event.GetIndex() >= lparams->GetItemCount()) return;
-  const std::string text(event.GetLabel().utf8_str());
-  const qorl::ParamEdit edit = qorl::parseSubframeEdit(event.GetIndex(), text);
-  if (edit.action == qorl::ParamEdit::Action::Veto) return;
-  if (edit.action == qorl::ParamEdit::Action::Store) {
-    setSubValue(qorl::kSubframeParamRows[event.GetIndex()].key, edit.value, currentParams - 1);
-  }
+  if (event.IsEditCancelled()) return;
+  editParamText(event.GetIndex(), std::string(event.GetLabel().utf8_str()));
+}
+
+bool qorlMainFrame::editParamText(long row, const std::string& text) {
+  if (!sprite || currentParams < 1) return false;
+  if (row < 0 || row >= lparams->GetItemCount()) return false;
+  const qorl::ParamEdit edit = qorl::parseSubframeEdit(row, text);
+  if (edit.action == qorl::ParamEdit::Action::Veto) return false;
+  const bool store = edit.action == qorl::ParamEdit::Action::Store;
+  if (store) setSubValue(qorl::kSubframeParamRows[row].key, edit.value, currentParams - 1);
   update();
+  return store;
 }
 
 void qorlMainFrame::mouseDown(wxMouseEvent& event) {

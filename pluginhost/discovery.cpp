@@ -1,0 +1,148 @@
+#include "pluginhost/discovery.h"
+
+#include <pybind11/pybind11.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+#include "pluginhost/plugin_call.h"
+
+namespace py = pybind11;
+
+namespace qorl::plugins {
+
+namespace {
+
+struct Kind {
+  const char* type;
+  const char* call;
+  PluginList PluginLists::*list;
+  size_t limit;
+};
+
+constexpr Kind kKinds[] = {
+    {"importer", "getSprite", &PluginLists::importplugins, kMaxImporters},
+    {"exporter", "saveSprite", &PluginLists::exportplugins, kMaxExporters},
+    {"tool", "execute", &PluginLists::toolplugins, kMaxTools},
+};
+
+void cantImport(const std::string& entry) {
+  // The entry may hold any bytes the file system allows; print them as such.
+  std::fwrite("Can't import ", 1, 13, stdout);
+  std::fwrite(entry.data(), 1, entry.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string entryBytes(py::handle entry) {
+  return py::bytes(py::module_::import("os").attr("fsencode")(entry));
+}
+
+// Why a plugin is refused, as the error its import reports.
+class Refused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Imports one plugin directory and lists it; throws when it is refused.
+void addPlugin(PluginLists& lists, py::handle root, py::handle entry) {
+  py::module_ os = py::module_::import("os");
+  py::list path = py::module_::import("sys").attr("path");
+  path.insert(0, os.attr("path").attr("join")(root, entry));
+  if (!py::str(entry).attr("isidentifier")().cast<bool>()) {
+    throw Refused("'" + std::string(py::str(py::repr(entry))) + "' is not a module name");
+  }
+  py::object module = py::module_::import("importlib").attr("import_module")(entry);
+  if (!py::hasattr(module, "name") || !py::hasattr(module, "type")) return;  // not a plugin: silent
+  py::object name = module.attr("name");
+  py::object type = module.attr("type");
+  for (const Kind& kind : kKinds) {
+    if (!py::isinstance<py::str>(type) || type.cast<std::string>() != kind.type) continue;
+    py::object call = py::getattr(module, kind.call, py::none());
+    if (!PyCallable_Check(call.ptr()))
+      throw Refused(std::string("a ") + kind.type + " needs a callable " + kind.call);
+    if (!py::isinstance<py::str>(name)) throw Refused("its name must be a string");
+    PluginList& list = lists.*kind.list;
+    if (list.size() >= kind.limit) {
+      throw Refused("the menus hold no more than " + std::to_string(kind.limit) + " plugins of type " +
+                    kind.type);
+    }
+    auto plugin = std::make_shared<PluginModule>();
+    plugin->module = module;
+    plugin->name = name.cast<std::string>();
+    list.push_back(std::move(plugin));
+    return;
+  }
+  throw Refused("its type must be 'importer', 'exporter' or 'tool', not " +
+                std::string(py::str(py::repr(type))));
+}
+
+// Runs discovery over one root; `skip` holds directory names already taken
+// (it receives this root's directory names).
+void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std::string>& taken) {
+  py::module_ os = py::module_::import("os");
+  py::object root = os.attr("fsdecode")(py::bytes(rootPath));
+  py::list path = py::module_::import("sys").attr("path");
+  path.insert(0, os.attr("path").attr("join")(root, "common"));
+
+  py::list entries;
+  try {
+    entries = os.attr("listdir")(root);
+  } catch (py::error_already_set& error) {
+    if (!error.matches(PyExc_OSError)) throw;
+    return;  // no plugins directory: no plugins, and nothing to say
+  }
+  std::set<std::string> seen;
+  for (py::handle entry : entries) {
+    const std::string name = entryBytes(entry);
+    if (name == "common") continue;
+    if (!os.attr("path").attr("isdir")(os.attr("path").attr("join")(root, entry)).cast<bool>()) continue;
+    seen.insert(name);
+    if (taken.count(name)) continue;  // hidden by the working directory's plugin
+    const bool listed = callPlugin("importing plugin " + name, [&] { addPlugin(lists, root, entry); });
+    if (!listed) cantImport(name);
+  }
+  taken.insert(seen.begin(), seen.end());
+}
+
+std::string executableDirectory() {
+  std::string buffer(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return "";
+  buffer.resize(static_cast<size_t>(n));
+  const size_t slash = buffer.rfind('/');
+  return slash == 0 ? "/" : buffer.substr(0, slash);
+}
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+PluginRoots defaultPluginRoots() {
+  PluginRoots roots;
+  const std::string dir = executableDirectory();
+  if (!dir.empty()) roots.bundled = (dir == "/" ? "" : dir) + "/plugins";
+  return roots;
+}
+
+PluginLists discoverPlugins(const PluginRoots& roots) {
+  PluginLists lists;
+  std::set<std::string> taken;
+  // Errors outside any one plugin (sys.path not a list, say) end discovery
+  // with the plugins found so far.
+  callPlugin("plugin discovery", [&] {
+    discoverRoot(lists, roots.working, taken);
+    if (!roots.bundled.empty() && !sameDirectory(roots.working, roots.bundled)) {
+      discoverRoot(lists, roots.bundled, taken);
+    }
+  });
+  return lists;
+}
+
+}  // namespace qorl::plugins

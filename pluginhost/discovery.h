@@ -1,0 +1,51 @@
+// Plugin discovery: the plugins directory of the working directory, then the
+// plugins bundled beside the executable. Runs while the main window is being
+// built, before any of its windows exist.
+//
+// Each root holds one directory per plugin plus `common` (shared modules,
+// never a plugin). For each directory, in the order the listing gives them,
+// the directory goes first on sys.path and the module named like it is
+// imported. A module with `name` and `type` is listed by kind when it has
+// the matching callable; one without `name` or `type` is passed over
+// silently; any other outcome (a wrong kind, a missing callable, an error in
+// its import, a name that is no module name, a full id range) prints
+// "Can't import " + the directory name on standard output.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pluginhost/plugin_module.h"
+
+namespace qorl::plugins {
+
+using PluginList = std::vector<std::shared_ptr<PluginModule>>;
+
+struct PluginLists {
+  PluginList importplugins;
+  PluginList exportplugins;
+  PluginList toolplugins;
+};
+
+// How many plugins of each kind the menus have ids for.
+constexpr size_t kMaxImporters = 40;
+constexpr size_t kMaxExporters = 30;
+constexpr size_t kMaxTools = 20;
+
+struct PluginRoots {
+  std::string working = "plugins";  // relative: the working directory's
+  std::string bundled;              // beside the executable; empty: none
+};
+
+// The working directory's `plugins`, then `plugins` beside the running
+// executable.
+PluginRoots defaultPluginRoots();
+
+// Imports and sorts the plugins of both roots. The bundled root adds only
+// directories whose names the working root does not have, and is skipped
+// when it is the working root itself. A missing or unreadable root gives no
+// plugins and no message. Holds the interpreter lock itself.
+PluginLists discoverPlugins(const PluginRoots& roots);
+
+}  // namespace qorl::plugins

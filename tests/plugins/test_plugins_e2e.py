@@ -1,0 +1,145 @@
+"""End to end: the real packed build/qorl started in a working directory
+whose plugins/ the test makes. A plugin drives the editor the way a plugin
+author would: from call_after, through the window object and with the
+dialogs answered from qorl.queue_dialog_answers, it opens a document, edits
+it, saves it, and closes the window. Needs a display (xvfb-run)."""
+import ast
+import os
+import pickle
+import shutil
+import subprocess
+import tempfile
+import textwrap
+import unittest
+
+BUILD_DIR = os.environ.get("QORL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE_DIR = os.environ.get("QORL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+QORL = os.path.join(BUILD_DIR, "qorl")
+
+
+def read_document(path):
+    """The attributes of a saved document, read without the editor."""
+    class Document:
+        pass
+
+    class Reader(pickle.Unpickler):
+        def find_class(self, module, name):
+            if (module, name) != ("sprite", "Sprite"):
+                raise pickle.UnpicklingError("unexpected class %s.%s" % (module, name))
+            return Document
+
+    with open(path, "rb") as f:
+        return vars(Reader(f, encoding="latin1").load())
+
+
+# Runs once the event loop is idle: every step reports into `report`, which
+# is printed last, and the window is closed whatever happens.
+SCRIPTED = '''
+import qorl
+
+name = "Scripted run"
+type = "tool"
+doc = "Opens, edits and saves a document by itself."
+
+report = {"window_at_import": qorl.main_window() is None}
+
+
+def execute(window, repeated=0):
+    report.setdefault("executed", []).append(repeated)
+
+
+def run(tag):
+    w = qorl.main_window()
+    try:
+        report["tag"] = tag
+        report["tools"] = [m.name for m in w.toolplugins]
+        report["same_window"] = w is qorl.main_window()
+        qorl.queue_dialog_answers("sample.sprite")
+        w.toolbarevent(10)                      # Open, answered from the queue
+        report["opened"] = (w.animspin.GetMax(), w.lsubframes.GetItemCount(), w.currentParams)
+        w.animspin.SetValue(2)
+        w.animspinevent()
+        w.setSubValue("x", 42, 0)
+        w.update()
+        report["x_row"] = w.lparams.GetItemText(0)
+        report["stored"] = w.editParams(1, "-7")      # Pos Y of subframe 1
+        report["vetoed"] = w.editParams(1, "seven")
+        w.sprite.animations[0][0]["extraX"] = 5   # the document, live
+        qorl.queue_dialog_answers("edited.sprite")
+        w.toolbarevent(15)                      # Save, new file
+        w.setSubValue("y", 3, 0)
+        qorl.queue_dialog_answers("edited.sprite", None)
+        w.toolbarevent(15)                      # Save again: "replace?" -> no
+        report["answers_left"] = qorl.dialog_answers_left()
+        w.pluginmenu(380)
+        w.pluginmenuRepeat()
+        report["lastplug"] = w.lastplug
+        qorl.queue_dialog_answers("typed", 7, None, "ok")
+        report["dialogs"] = [qorl.askText("Name?", "T"), qorl.askNumber("N?", "T", 1, 0, 10),
+                             qorl.askOpenPath("Pick", "*.sprite"), qorl.message("done"),
+                             qorl.dialog_answers_left()]
+    finally:
+        w.Close()
+    try:
+        w.updateLists()
+    except RuntimeError as error:
+        report["after_close"] = str(error)
+    report["main_window_after_close"] = qorl.main_window()
+    print(report, flush=True)
+
+
+qorl.call_after(run, "deferred")
+'''
+
+
+@unittest.skipUnless(os.environ.get("DISPLAY"), "needs a display")
+class ScriptedEditor(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="qorl-plugins-e2e-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        shutil.copy(os.path.join(SOURCE_DIR, "examples", "sample.sprite"), self.work)
+
+    def plugin(self, directory, text, module=None):
+        path = os.path.join(self.work, "plugins", directory)
+        os.makedirs(path, exist_ok=True)
+        with open(os.path.join(path, (module or directory) + ".py"), "w") as f:
+            f.write(textwrap.dedent(text))
+
+    def test_plugin_opens_edits_and_saves_through_the_window(self):
+        self.plugin("scripted", SCRIPTED)
+        # Named like modules the editor serves itself: those modules win, and
+        # as they have no `name` they are passed over without a word.
+        self.plugin("json", "name = 'fake json'\ntype = 'tool'\ndef execute(w): pass\n")
+        self.plugin("sprite", "name = 'fake sprite'\ntype = 'tool'\ndef execute(w): pass\n")
+        result = subprocess.run([QORL], cwd=self.work, capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        self.assertNotIn("Can't import", result.stdout)
+        report = ast.literal_eval(result.stdout.strip().splitlines()[-1])
+        self.assertEqual(report, {
+            "window_at_import": True,
+            "tag": "deferred",
+            "tools": ["Scripted run"],
+            "same_window": True,
+            "opened": (2, 2, 1),
+            "x_row": "42",
+            "stored": True,
+            "vetoed": False,
+            "answers_left": 0,
+            "executed": [0, 1],
+            "lastplug": 380,
+            "dialogs": ["typed", 7, None, None, 0],
+            "after_close": "the main window no longer exists",
+            "main_window_after_close": None,
+        })
+        saved = read_document(os.path.join(self.work, "edited.sprite"))
+        frame = saved["animations"][1][0]
+        self.assertEqual((frame["subframes"][0]["x"], frame["subframes"][0]["y"]), (42, -7))
+        self.assertEqual(saved["animations"][0][0]["extraX"], 5)
+        with open(os.path.join(self.work, "sample.sprite"), "rb") as opened, \
+                open(os.path.join(SOURCE_DIR, "examples", "sample.sprite"), "rb") as source:
+            self.assertEqual(opened.read(), source.read(), "the opened document was written to")
+
+
+if __name__ == "__main__":
+    unittest.main()

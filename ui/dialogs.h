@@ -1,0 +1,37 @@
+// Dialogs that plugin code and the editor share, and the queue of answers
+// that stands in for the user (qorl.queue_dialog_answers): while answers
+// are queued, each dialog takes the next one instead of being shown, None
+// meaning Cancel. Call with the interpreter lock held.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace qorl::ui {
+
+void queueDialogAnswer(pybind11::object answer);
+size_t dialogAnswersLeft();
+// Takes the next queued answer; nothing when the queue is empty.
+std::optional<pybind11::object> takeDialogAnswer();
+
+// File paths are file-system bytes (any bytes a name may hold). Nothing
+// means the dialog was cancelled.
+std::optional<std::vector<std::string>> askOpenPaths(wxWindow* parent, const std::string& message,
+                                                     const std::string& wildcard, bool multiple);
+// Asks before replacing an existing file, as its own question: a queued
+// answer to the path is followed by a queued answer to that question
+// (true: replace).
+std::optional<std::string> askSavePath(wxWindow* parent, const std::string& message,
+                                       const std::string& wildcard, const std::string& defaultName);
+std::optional<std::string> askText(wxWindow* parent, const std::string& message, const std::string& caption,
+                                   const std::string& defaultValue);
+std::optional<long> askNumber(wxWindow* parent, const std::string& message, const std::string& caption,
+                              long value, long minimum, long maximum);
+void showMessage(wxWindow* parent, const std::string& text, const std::string& caption);
+
+}  // namespace qorl::ui
