@@ -19,11 +19,6 @@ namespace {
 
 using namespace gltest;
 
-constexpr RGBA kRed{255, 0, 0, 255};
-constexpr RGBA kGreen{0, 255, 0, 255};
-constexpr RGBA kBlue{0, 0, 255, 255};
-constexpr RGBA kWhite{255, 255, 255, 255};
-
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -360,6 +355,56 @@ TEST_F(DrawingTest, ImageLargerThanTheLargestTextureIsShrunkToFit) {
     EXPECT_EQ(texel(10, y)[0], 255) << "left half stays red";
     EXPECT_EQ(texel(maxSize - 10, y)[1], 255) << "right half stays green";
     EXPECT_EQ(texel(maxSize - 1, y)[3], 255) << "the picture reaches the last column";
+  }
+}
+
+// Image entries with any numbers at all, indexed or RGBA: an image with no
+// pixels (however long its other side) gives a transparent texture, one too
+// large for a texture is shrunk, and sizes that cannot match their pixel
+// string are refused. Nothing reads outside a pixel string.
+TEST_F(DrawingTest, ImageEntriesWithExtremeSizesAreDrawnOrRefused) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const int64_t kHuge = 2147483647;  // the largest side a document may give
+  const struct {
+    const char* what;
+    int64_t w, h;
+    int64_t pixelBytes;  // per pixel: 1 indexed, 4 RGBA
+    int tw, th;          // expected texture, or 0 when refused
+  } cases[] = {
+      {"huge width, no height, RGBA", kHuge, 0, 4, maxSize, 1},
+      {"huge width, no height, indexed", kHuge, 0, 1, maxSize, 1},
+      {"no width, huge height, RGBA", 0, kHuge, 4, 1, maxSize},
+      {"no width, huge height, indexed", 0, kHuge, 1, 1, maxSize},
+      {"no pixels at all", 0, 0, 4, 1, 1},
+      {"wider than a texture, indexed", int64_t{maxSize} * 2, 2, 1, maxSize, 2},
+      {"taller than a texture, RGBA", 2, int64_t{maxSize} * 2, 4, 2, maxSize},
+      {"byte count past 64 bits", kHuge, kHuge, 4, 0, 0},
+      {"side past 31 bits", int64_t{1} << 40, 1, 4, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only sizes that are possible at all get their exact pixel string.
+    const bool possible = c.tw > 0;
+    TestImage img{c.w, c.h,
+                  std::string(possible ? static_cast<size_t>(c.w * c.h * c.pixelBytes) : 0, '\x01')};
+    Sprite s = c.pixelBytes == 1 ? makeSprite({img}, {}, {subframe(SubframeSpec{})})
+                                 : makeSprite({}, {img}, {subframe(SubframeSpec{})});
+    if (!possible) {
+      EXPECT_THROW(s.initDrawing(), SpriteError);
+      EXPECT_TRUE(s.attr("texsize").asList().empty());
+      continue;
+    }
+    s.initDrawing();
+    ASSERT_EQ(texsizeAt(s, 0), std::make_pair(c.tw, c.th));
+    const std::vector<uint8_t> t = texels(textureAt(s, 0), c.tw, c.th);
+    const bool empty = c.w == 0 || c.h == 0;
+    size_t opaque = 0;
+    for (size_t i = 3; i < t.size(); i += 4) opaque += t[i] != 0;
+    // Shrunk by half: one full row (or column) of the image's colour.
+    EXPECT_EQ(opaque, empty ? 0u : static_cast<size_t>(maxSize));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    render(s);
   }
 }
 

@@ -16,6 +16,11 @@ struct RGBA {
   uint8_t r, g, b, a;
 };
 
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kBlue{0, 0, 255, 255};
+constexpr RGBA kWhite{255, 255, 255, 255};
+
 // An image as the document stores it: bottom row first, no padding.
 struct TestImage {
   int64_t width = 0;

@@ -169,6 +169,32 @@ TEST_F(RenderTest, AllWritesEveryFrameOfEveryAnimation) {
   EXPECT_NE(r.output.find("3 frames written"), std::string::npos) << r.output;
 }
 
+// Images of 2147483647 x 0 pixels (and the other way round) once made the
+// texture set-up read far past their empty pixel strings: now they draw
+// nothing, and the frame around them draws as usual.
+TEST_F(RenderTest, ImagesWithoutPixelsDrawNothing) {
+  const TestImage square = solidRGBA(20, 20, RGBA{255, 255, 255, 255});
+  for (const bool indexed : {false, true}) {
+    for (const auto& [w, h] : {std::pair<int64_t, int64_t>{2147483647, 0}, {0, 2147483647}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (indexed ? " indexed" : " RGBA"));
+      const TestImage empty{w, h, ""};
+      SubframeSpec hostile, visible;
+      hostile.imageNum = 0;
+      visible.imageNum = 1;
+      visible.x = 30;
+      const Sprite s = indexed ? makeSprite({empty}, {square}, {subframe(hostile), subframe(visible)})
+                               : makeSprite({}, {empty, square}, {subframe(hostile), subframe(visible)});
+      const std::string doc = (dir_ / "empty-image.sprite").string();
+      writeSpriteFile(s, doc);
+      const fs::path out = dir_ / "empty-image.png";
+      const RunResult r = runTool("'" + doc + "' -o '" + out.string() + "'");
+      ASSERT_EQ(r.status, 0) << r.output;
+      expectBoxNear(boundingBox(readPng(out), [](RGBA c) { return c.a > 0; }),
+                    squareBox(SceneGeometry{400, 400, 10}, 30, 0));
+    }
+  }
+}
+
 TEST_F(RenderTest, BadInputGivesAMessageAndAFailingStatus) {
   const std::string out = "-o '" + (dir_ / "x.png").string() + "'";
   std::ofstream(dir_ / "broken.sprite", std::ios::binary) << "\x80\x02N.";  // a pickled None
