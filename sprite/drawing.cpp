@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sprite/decode.h"
 #include "sprite/sprite.h"
+#include "sprite/texture_pixels.h"
 
 namespace qorl {
 
@@ -31,111 +31,15 @@ struct DrawingTextures {
   ~DrawingTextures() { release(); }
 };
 
-int _bestsize(int64_t dim) {
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const int64_t boundary = std::min<int64_t>(maxSize, dim);
-  int64_t size = 1;
-  while (size < boundary) size *= 2;
-  return static_cast<int>(size);
-}
-
 namespace {
 
+GLint maxTextureSize() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  return maxSize;
+}
+
 std::string textureWhere(int64_t index) { return "texture " + std::to_string(index); }
-
-struct ImageEntry {
-  int64_t width = 0;
-  int64_t height = 0;
-  const Bytes* pixels = nullptr;
-};
-
-// (width, height, pixels) with the pixel string exactly as long as the size
-// says, so no later step reads past it.
-ImageEntry readImageEntry(const Value& entry, int64_t bytesPerPixel, int64_t textureIndex) {
-  const std::string where = textureWhere(textureIndex);
-  const std::vector<Value>* items = nullptr;
-  if (entry.isTuple()) items = &entry.asTuple();
-  if (entry.isList()) items = &entry.asList();
-  if (!items || items->size() != 3) {
-    throw SpriteError(where + ": image entry must be a (width, height, pixels) triple, not " +
-                      (items ? std::to_string(items->size()) + " items" : std::string(entry.typeName())));
-  }
-  ImageEntry image;
-  try {
-    image.width = (*items)[0].asInt();
-    image.height = (*items)[1].asInt();
-    image.pixels = &(*items)[2].asBytes();
-  } catch (const std::exception& e) {
-    throw SpriteError(where + ": " + e.what());
-  }
-  constexpr int64_t kMaxSide = 0x7fffffff;
-  if (image.width < 0 || image.height < 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    throw SpriteError(where + ": impossible image size " + std::to_string(image.width) + "x" +
-                      std::to_string(image.height));
-  }
-  // Both sides are below 2^31, so the product times 4 fits 64 bits.
-  const uint64_t expected = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
-                            static_cast<uint64_t>(bytesPerPixel);
-  if (image.pixels->size() != expected) {
-    throw SpriteError(where + ": a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                      " image needs " + std::to_string(expected) + " bytes of pixels, not " +
-                      std::to_string(image.pixels->size()));
-  }
-  return image;
-}
-
-// Box-filtered reduction to newW x newH (each at most the source size).
-// Colour is averaged weighted by alpha, so transparent texels (whatever their
-// colour) do not darken or tint the edges of the shape.
-std::string shrinkRGBA(std::string_view src, int64_t w, int64_t h, int64_t newW, int64_t newH) {
-  std::string out(static_cast<size_t>(newW * newH * 4), '\0');
-  for (int64_t dy = 0; dy < newH; ++dy) {
-    const int64_t y0 = dy * h / newH;
-    const int64_t y1 = std::max(y0 + 1, (dy + 1) * h / newH);
-    for (int64_t dx = 0; dx < newW; ++dx) {
-      const int64_t x0 = dx * w / newW;
-      const int64_t x1 = std::max(x0 + 1, (dx + 1) * w / newW);
-      double r = 0, g = 0, b = 0, a = 0;
-      for (int64_t y = y0; y < y1; ++y) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(src.data()) + (y * w + x0) * 4;
-        for (int64_t x = x0; x < x1; ++x, p += 4) {
-          r += p[0] * double(p[3]);
-          g += p[1] * double(p[3]);
-          b += p[2] * double(p[3]);
-          a += p[3];
-        }
-      }
-      const double count = double((y1 - y0) * (x1 - x0));
-      unsigned char* q = reinterpret_cast<unsigned char*>(&out[(dy * newW + dx) * 4]);
-      if (a > 0) {
-        q[0] = static_cast<unsigned char>(std::lround(r / a));
-        q[1] = static_cast<unsigned char>(std::lround(g / a));
-        q[2] = static_cast<unsigned char>(std::lround(b / a));
-      }
-      q[3] = static_cast<unsigned char>(std::lround(a / count));
-    }
-  }
-  return out;
-}
-
-// Uploads the image centred in a zero-filled tw x th texture in one call:
-// the same texels as clearing the texture and sub-loading the image, at half
-// the upload cost. Odd slack leaves the spare column and row after the image.
-void uploadCentred(std::string_view pixels, int64_t w, int64_t h, int tw, int th) {
-  if (w == tw && h == th) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return;
-  }
-  std::vector<unsigned char> texels(static_cast<size_t>(tw) * static_cast<size_t>(th) * 4, 0);
-  const int64_t left = (tw - w) / 2;
-  const int64_t bottom = (th - h) / 2;
-  const size_t rowBytes = static_cast<size_t>(w) * 4;
-  for (int64_t row = 0; row < h; ++row) {
-    std::copy_n(pixels.data() + row * rowBytes, rowBytes, texels.begin() + ((bottom + row) * tw + left) * 4);
-  }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-}
 
 const List& listAttr(const Sprite& sprite, const char* name) {
   try {
@@ -155,6 +59,8 @@ void checkIndex(int64_t index, size_t size, const char* what) {
 }
 
 }  // namespace
+
+int _bestsize(int64_t dim) { return bestTextureSize(dim, maxTextureSize()); }
 
 void Sprite::releaseDrawing() {
   if (drawing_) drawing_->release();
@@ -188,46 +94,13 @@ void Sprite::initDrawing() {
   setAttr("texsize", texsizeValue);
   List& texsize = texsizeValue.asList();  // shared with the attribute: filled as textures are
 
+  const GLint maxSize = maxTextureSize();
   for (int64_t i = 0; i < ntex; ++i) {
     if (i >= nNames) {
       throw SpriteError(textureWhere(i) + ": the sprite has " + std::to_string(ntex) + " textures but only " +
                         std::to_string(i) + " images");
     }
-    std::string decoded;
-    std::string_view pixels;
-    int64_t w, h;
-    if (i < nIndexed) {
-      const ImageEntry image = readImageEntry(indexed[i], 1, i);
-      try {
-        decoded = rgbaDecode(*image.pixels, pal());
-      } catch (const std::exception& e) {
-        throw SpriteError(textureWhere(i) + ": " + e.what());
-      }
-      pixels = decoded;
-      w = image.width;
-      h = image.height;
-    } else {
-      const ImageEntry image = readImageEntry(rgba[i - nIndexed], 4, i);
-      pixels = *image.pixels;
-      w = image.width;
-      h = image.height;
-    }
-    const int tw = _bestsize(w);
-    const int th = _bestsize(h);
-    if (w > tw || h > th) {
-      // Larger than the largest texture: shrink to fit, keeping proportions.
-      // The tighter side fills its texture exactly; the other follows.
-      int64_t newW = tw, newH = th;
-      if (w * th >= h * tw) {
-        newH = std::max<int64_t>(1, h * tw / w);
-      } else {
-        newW = std::max<int64_t>(1, w * th / h);
-      }
-      decoded = shrinkRGBA(pixels, w, h, newW, newH);
-      pixels = decoded;
-      w = newW;
-      h = newH;
-    }
+    const TexturePixels texels = texturePixels(*this, i, maxSize);
     glBindTexture(GL_TEXTURE_2D, names[static_cast<size_t>(i)]);
     // Filtering first: with the initial mipmap filter still set, the GL may
     // reserve storage for a whole mipmap chain when the image arrives.
@@ -235,8 +108,11 @@ void Sprite::initDrawing() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    uploadCentred(pixels, w, h, tw, th);
-    texsize.push_back(Value::tuple({Value(tw), Value(th)}));
+    // The image already sits centred in its zero-filled field: one upload
+    // gives the same texels as clearing the texture and sub-loading the image.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texels.width(), texels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    texsize.push_back(Value::tuple({Value(texels.width()), Value(texels.height())}));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   }
 }

@@ -2,11 +2,8 @@
 // Sprite::releaseDrawing are defined with this file). OpenGL only: every
 // call needs a current context whose state the scene set-up made (scene.h).
 //
-// Texture layout: each image sits centred in a power-of-two texture of
-// transparent black texels, the spare column and row (odd slack) after it;
-// texture row 0 is the image's first stored row. An image larger than
-// GL_MAX_TEXTURE_SIZE in either direction is scaled down, keeping its
-// proportions, until it fits that size.
+// Texture set-up uploads what texturePixels (texture_pixels.h, no GL) makes
+// of each image, with GL_MAX_TEXTURE_SIZE as the largest texture.
 //
 // Errors: a texture, animation or frame index outside its list throws
 // std::out_of_range before any GL call for that subframe (the subframes

@@ -1,6 +1,7 @@
 // Replays the fuzz corpus and every regression file through the fuzz target
-// (read; if accepted, write, read back equal, write the same bytes), in the
-// unit-test trees, so the sanitizer build checks them too.
+// this program is linked with (the reader's round trip, or the texels of
+// every texture), in the unit-test trees, so the sanitizer build checks
+// them too.
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,23 @@
 #!/bin/sh
-# Builds the reader's libFuzzer target with clang and runs it for a bounded
-# time over the seed corpus, then over every regression file.
-#   run_fuzzer.sh BUILD_DIR [SECONDS]
+# Builds a libFuzzer target with clang and runs it for a bounded time over
+# the seed corpus, after replaying the corpus and every regression file.
+#   run_fuzzer.sh BUILD_DIR [SECONDS] [TARGET]
+# TARGET is sprite_reader_fuzzer (the default) or texture_pixels_fuzzer.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 seconds=${2:-30}
+target=${3:-sprite_reader_fuzzer}
 CXX=${FUZZ_CXX:-clang++-14}
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$CXX" >/dev/null
-cmake --build "$build" -j2
-fuzzer="$build/sprite_reader_fuzzer"
+cmake --build "$build" -j2 --target "$target"
+fuzzer="$build/$target"
 
 # Known inputs first (every past finding stays fixed), then new ones. New
-# inputs go to a scratch directory, not into the source tree.
+# inputs go to a scratch directory per target, not into the source tree.
 "$fuzzer" -runs=0 "$here/corpus" "$here/regressions"
-scratch="$build/corpus"
+scratch="$build/corpus-$target"
 mkdir -p "$scratch"
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1 \
   "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/" -print_final_stats=1 "$scratch" "$here/corpus"
+  -artifact_prefix="$build/$target-" -print_final_stats=1 "$scratch" "$here/corpus"
