@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sprite/pickle_opcodes.h"
+#include "sprite/regular_file.h"
 #include "sprite/sprite_file.h"
 
 namespace qorl {
@@ -811,28 +812,10 @@ Sprite readSpriteBytes(const char* data, size_t size) {
 Sprite readSpriteBytes(const std::string& data) { return readSpriteBytes(data.data(), data.size()); }
 
 Sprite readSpriteFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SpriteFileError(path + ": cannot open: " + std::strerror(errno));
-  FileCloser closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw SpriteFileError(path + ": cannot read: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw SpriteFileError(path + ": is a directory");
+  const RegularFile file = openRegularFile(path);
+  FileCloser closer{file.fd};
   try {
-    if (S_ISREG(st.st_mode)) {
-      FileSource src(fd, static_cast<uint64_t>(st.st_size));
-      return runMachine(src, path);
-    }
-    // A pipe or device has no size to check lengths against: read it whole.
-    std::string data;
-    char chunk[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw MachineError{std::string("read error: ") + std::strerror(errno)};
-      if (got == 0) break;
-      data.append(chunk, static_cast<size_t>(got));
-    }
-    MemorySource src(data.data(), data.size());
+    FileSource src(file.fd, file.size);
     return runMachine(src, path);
   } catch (const MachineError& e) {
     throw SpriteFileError(path + ": " + e.message);
