@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "sprite/sprite.h"
+#include "tests/support/document_builder.h"
 
 namespace qorl::gltest {
 
-struct RGBA {
-  uint8_t r, g, b, a;
-};
+using test::RGBA;
+using test::testPalette;  // index i: red i, green 255 - i, blue 7
 
 constexpr RGBA kRed{255, 0, 0, 255};
 constexpr RGBA kGreen{0, 255, 0, 255};
@@ -42,35 +42,14 @@ inline void setPixel(TestImage& img, int64_t x, int64_t y, RGBA c) {
   img.pixels[o + 3] = char(c.a);
 }
 
-// Palette: index i has red i, green 255 - i, blue 7 (the decoder gives index
-// 0 alpha 0, every other index alpha 255).
-inline std::string testPalette() {
-  std::string pal;
-  for (int i = 0; i < 256; ++i) pal += std::string{char(i), char(255 - i), char(7), char(0)};
-  return pal;
-}
-
-inline Value imageTuple(const TestImage& img) {
-  return Value::tuple({Value(img.width), Value(img.height), Value::bytes(img.pixels)});
-}
-
 // A sprite with the given images and one animation of one frame holding the
 // given subframes.
 inline Sprite makeSprite(const std::vector<TestImage>& indexed, const std::vector<TestImage>& rgba,
                          const std::vector<Value>& subframes) {
-  Sprite s;
-  List images, rgbaImages;
-  for (const auto& i : indexed) images.push_back(imageTuple(i));
-  for (const auto& i : rgba) rgbaImages.push_back(imageTuple(i));
-  s.setAttr("images", Value::list(images));
-  s.setAttr("nImages", Value(static_cast<int64_t>(indexed.size())));
-  s.setAttr("rgbaImages", Value::list(rgbaImages));
-  s.setAttr("ntextures", Value(static_cast<int64_t>(indexed.size() + rgba.size())));
-  s.setAttr("pal", Value::bytes(testPalette()));
-  Value frame = Sprite::_getEmptyFrame();
-  recordField(frame, "subframes") = Value::list(subframes);
-  s.setAttr("animations", Value::list({Value::list({frame})}));
-  return s;
+  test::DocumentBuilder doc;
+  for (const auto& i : indexed) doc.paletteImage(i.width, i.height, i.pixels);
+  for (const auto& i : rgba) doc.rgbaImage(i.width, i.height, i.pixels);
+  return doc.frame(subframes).build();
 }
 
 struct SubframeSpec {
@@ -83,19 +62,17 @@ struct SubframeSpec {
 };
 
 inline Value subframe(const SubframeSpec& s) {
-  Value v = Sprite::_getEmptySubframe();
-  recordField(v, "x") = Value(s.x);
-  recordField(v, "y") = Value(s.y);
-  recordField(v, "imageNum") = Value(s.imageNum);
-  recordField(v, "direction") = Value(s.direction);
-  recordField(v, "red") = Value(s.red);
-  recordField(v, "green") = Value(s.green);
-  recordField(v, "blue") = Value(s.blue);
-  recordField(v, "alpha") = Value(s.alpha);
-  recordField(v, "scaleX") = Value(s.scaleX);
-  recordField(v, "scaleY") = Value(s.scaleY);
-  recordField(v, "rgba") = Value(s.rgba);
-  return v;
+  return test::subframe({{"x", Value(s.x)},
+                         {"y", Value(s.y)},
+                         {"imageNum", Value(s.imageNum)},
+                         {"direction", Value(s.direction)},
+                         {"red", Value(s.red)},
+                         {"green", Value(s.green)},
+                         {"blue", Value(s.blue)},
+                         {"alpha", Value(s.alpha)},
+                         {"scaleX", Value(s.scaleX)},
+                         {"scaleY", Value(s.scaleY)},
+                         {"rgba", Value(s.rgba)}});
 }
 
 // Where scene points land on a width x height viewport, from the view's

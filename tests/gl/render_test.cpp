@@ -13,6 +13,7 @@
 
 #include "sprite/sprite_file.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #ifndef QORL_SPRITE_EXE
 #error "QORL_SPRITE_EXE must name the qorl-sprite executable"
@@ -72,11 +73,6 @@ Picture readPng(const fs::path& path) {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qorl-render-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-
     // Animation 1: frame 1 a red 20 x 20 square at x 30, frame 2 a green one
     // at x -30 with alpha 128. Animation 2: one frame, the square at y 40.
     TestImage square = solidRGBA(20, 20, RGBA{255, 255, 255, 255});
@@ -97,7 +93,6 @@ class RenderTest : public ::testing::Test {
     document_ = (dir_ / "sample.sprite").string();
     writeSpriteFile(s, document_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The square's screen box for a view of the given shape and zoom.
   static Box squareBox(const SceneGeometry& g, double x, double y) {
@@ -112,7 +107,8 @@ class RenderTest : public ::testing::Test {
     EXPECT_NEAR(actual.y1, expected.y1, 1);
   }
 
-  fs::path dir_;
+  test::TempDir tmp_;
+  const fs::path dir_ = tmp_.str();
   std::string document_;
 };
 

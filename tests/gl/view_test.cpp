@@ -9,14 +9,13 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 
 #include "sprite/drawing.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/event_loop.h"
 #include "ui/glcanvas.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the document types.
@@ -27,13 +26,8 @@ namespace qorl {
 namespace {
 
 using namespace gltest;
-
-int g_asserts = 0;
-
-void countAssert(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-  ++g_asserts;
-  ADD_FAILURE() << "wx assertion at " << file << ":" << line << ": " << cond << " " << msg;
-}
+using test::pump;
+using test::pumpUntil;
 
 struct MouseRecord {
   wxEventType type;
@@ -55,22 +49,9 @@ class FakeMediator : public qorlGLMediator {
   std::vector<MouseRecord> mouse;
 };
 
-// Serves the event loop until `done` holds or two seconds have passed.
-template <class Pred>
-bool pumpUntil(Pred done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_asserts = 0;
     frame_ = new wxFrame(nullptr, wxID_ANY, "Display");
     canvas_ = new qorlGLCanvas(frame_, &mediator_);
     frame_->SetClientSize(400, 400);
@@ -80,8 +61,7 @@ class ViewTest : public ::testing::Test {
     if (sprite_) sprite_->releaseDrawing();
     sprite_.reset();
     frame_->Destroy();
-    wxTheApp->Yield(true);
-    EXPECT_EQ(g_asserts, 0);
+    pump();
   }
 
   // Shows the frame and waits for its first repaint.
@@ -355,25 +335,3 @@ TEST_F(ViewTest, MouseEventsReachTheMediator) {
 
 }  // namespace
 }  // namespace qorl
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (at build time) must not need a display.
-  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  // A busy virtual X server now and then drops a new connection: try again.
-  bool started = false;
-  for (int attempt = 0; attempt < 10 && !started; ++attempt) {
-    if (attempt > 0) wxMilliSleep(20 * attempt);
-    if (!wxTheApp) wxApp::SetInstance(new wxApp);
-    started = wxEntryStart(argc, argv);
-  }
-  if (!started || !wxTheApp->CallOnInit()) {
-    fprintf(stderr, "cannot start wxWidgets (no display?)\n");
-    return 1;
-  }
-  wxSetAssertHandler(qorl::countAssert);
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}

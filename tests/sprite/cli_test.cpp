@@ -8,32 +8,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sprite/sprite.h"
 #include "sprite/sprite_file.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using qorl::Sprite;
 using qorl::Value;
+using qorl::test::readFile;
+using qorl::test::writeFile;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string quote(const std::string& s) {
   std::string out = "'";
@@ -49,15 +39,7 @@ struct Result {
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qorl-cli-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path path(const std::string& name) const { return dir_ / name; }
+  fs::path path(const std::string& name) const { return tmp_.path(name); }
 
   Result run(const std::vector<std::string>& args) const {
     std::string command = quote(QORL_SPRITE_EXE);
@@ -67,7 +49,7 @@ class Cli : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("stdout")), readFile(path("stderr"))};
   }
 
-  fs::path dir_;
+  qorl::test::TempDir tmp_;
 };
 
 Value subframe(Value x, Value imageNum, Value rgba, Value scaleX) {
@@ -264,7 +246,7 @@ TEST_F(Cli, BadDocumentsFailWithTheFileNamedAndStatusOne) {
       EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
     }
   }
-  const Result dir = run({"json", dir_.string()});
+  const Result dir = run({"json", tmp_.str()});
   EXPECT_EQ(dir.status, 1);
 }
 

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "sprite/sprite_file.h"
+#include "tests/support/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -18,13 +17,6 @@ namespace qorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(SpriteCorpus, EveryFileReadsOrFailsCleanly) {
   // Seeds that are real documents must stay readable, or the fuzzer would
@@ -36,7 +28,7 @@ TEST(SpriteCorpus, EveryFileReadsOrFailsCleanly) {
     const fs::path path = fs::path(QORL_FUZZ_DIR) / dir;
     if (!fs::exists(path)) continue;
     for (const auto& entry : fs::directory_iterator(path)) {
-      const std::string data = readAll(entry.path());
+      const std::string data = test::readFile(entry.path());
       ++files;
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
       bool ok = true;

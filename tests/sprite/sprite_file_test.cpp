@@ -13,22 +13,18 @@
 #include <limits>
 #include <sstream>
 
+#include "tests/support/fails_with.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
 namespace qorl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary);
-  out << data;
-}
+using test::FailsWith;
+using test::readFile;
+using test::writeFile;
 
 std::string hex(const std::string& bytes) {
   std::string out;
@@ -247,7 +243,7 @@ TEST(SpriteFile, ReadsMemoizedStreamsFromPython) {
       std::system(
           (std::string(QORL_PYTHON) + " " + QORL_TEST_SOURCE_DIR "/py23_pickle.py fixture " + path).c_str()),
       0);
-  const std::string doc = readAll(path);
+  const std::string doc = readFile(path);
   ASSERT_NE(doc.find('j'), std::string::npos);
   Sprite s = readSpriteFile(path);
   ASSERT_EQ(s.animations().size(), 40u);
@@ -289,7 +285,7 @@ TEST(SpriteFile, PythonReadsWhatWeWrite) {
             0);
   const Sprite back = readSpriteFile(theirs);
   EXPECT_EQ(Value(back.attributesPtr()), Value(original.attributesPtr()));
-  EXPECT_NE(readAll(theirs), readAll(ours));  // theirs uses the memo
+  EXPECT_NE(readFile(theirs), readFile(ours));  // theirs uses the memo
 }
 
 std::string validDoc() { return writeSpriteBytes(richSprite()); }
@@ -457,24 +453,18 @@ TEST(SpriteFile, BrokenDocumentsAreRefusedByReaderAndWriter) {
 
 class SpriteFileOnDisk : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("sprite_file_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "doc.sprite").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   size_t filesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
-  std::string path_;
+  test::TempDir tmp_;
+  const fs::path dir_ = tmp_.str();
+  const std::string path_ = tmp_.path("doc.sprite");
 };
 
 TEST_F(SpriteFileOnDisk, SavesReplacesAndKeepsTheMode) {
   writeSpriteFile(emptySprite(), path_);
   ::chmod(path_.c_str(), 0640);
   writeSpriteFile(richSprite(), path_);
-  EXPECT_EQ(readAll(path_), writeSpriteBytes(richSprite()));
+  EXPECT_EQ(readFile(path_), writeSpriteBytes(richSprite()));
   struct stat st;
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -486,12 +476,12 @@ TEST_F(SpriteFileOnDisk, SavesReplacesAndKeepsTheMode) {
   fs::create_symlink(path_, link);
   writeSpriteFile(emptySprite(), link);
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(readAll(path_), writeSpriteBytes(emptySprite()));
+  EXPECT_EQ(readFile(path_), writeSpriteBytes(emptySprite()));
 }
 
 TEST_F(SpriteFileOnDisk, FailedSaveLeavesTheOldFile) {
   writeSpriteFile(richSprite(), path_);
-  const std::string before = readAll(path_);
+  const std::string before = readFile(path_);
 
   // A list that contains itself cannot be written: the save fails half-way.
   Sprite cyclic = emptySprite();
@@ -500,7 +490,7 @@ TEST_F(SpriteFileOnDisk, FailedSaveLeavesTheOldFile) {
   cyclic.setAttr("loop", loop);
   EXPECT_THROW(writeSpriteFile(cyclic, path_), SpriteFileError);
   loop.asList().clear();  // break the cycle so the test does not leak
-  EXPECT_EQ(readAll(path_), before);
+  EXPECT_EQ(readFile(path_), before);
   EXPECT_EQ(filesInDir(), 1u);
 
   // The disk fills up (file size limit) in the middle of the pixels.
@@ -526,28 +516,19 @@ TEST_F(SpriteFileOnDisk, FailedSaveLeavesTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 42);
-  EXPECT_EQ(readAll(path_), before);
+  EXPECT_EQ(readFile(path_), before);
   EXPECT_EQ(filesInDir(), 1u);
 
   // A directory that does not exist: the message carries the system's text.
-  try {
-    writeSpriteFile(emptySprite(), (dir_ / "missing" / "doc.sprite").string());
-    ADD_FAILURE() << "saved into a missing directory";
-  } catch (const SpriteFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { writeSpriteFile(emptySprite(), tmp_.path("missing/doc.sprite")); },
+              FailsWith<SpriteFileError>("No such file or directory"));
 }
 
 TEST_F(SpriteFileOnDisk, ReadFailuresNameTheFile) {
-  try {
-    readSpriteFile(path_);
-    ADD_FAILURE() << "read a missing file";
-  } catch (const SpriteFileError& e) {
-    EXPECT_NE(std::string(e.what()).find(path_), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { readSpriteFile(path_); },
+              FailsWith<SpriteFileError>(path_ + ": cannot open: No such file or directory"));
   EXPECT_THROW(readSpriteFile(dir_.string()), SpriteFileError);
-  writeAll(path_, validDoc().substr(0, 700));
+  writeFile(path_, validDoc().substr(0, 700));
   try {
     readSpriteFile(path_);
     ADD_FAILURE() << "read a cut file";

@@ -1,5 +1,6 @@
 // Open, Save, document set-up, playback and the navigation controls on the
 // real main window, and what the window does when a command fails.
+#include <pybind11/embed.h>
 #include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -7,27 +8,28 @@
 #include <filesystem>
 
 #include "sprite/sprite_file.h"
-#include "test_layout_fixture.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
 #include "ui/handler_guard.h"
 
-using namespace qorl::uitest;
+using namespace qorl::test;
 using qorl::Sprite;
 using qorl::Value;
 namespace fs = std::filesystem;
 
 namespace {
 
+// The documents here show one 2x2 white RGBA image.
+DocumentBuilder withImage() {
+  DocumentBuilder doc;
+  doc.rgbaImage(2, 2, solidRgba(2, 2, {255, 255, 255, 255}));
+  return doc;
+}
+
 class Documents : public MainFrameTest {
  protected:
-  void SetUp() override {
-    MainFrameTest::SetUp();
-    dir = makeTempDir();
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    MainFrameTest::TearDown();
-  }
-
   std::string writeDocument(const std::string& name, const Sprite& doc) {
     const std::string path = dir + "/" + name;
     qorl::writeSpriteFile(doc, path);
@@ -79,14 +81,15 @@ class Documents : public MainFrameTest {
     return s;
   }
 
-  std::string dir;
+  TempDir tmp;
+  const std::string dir = tmp.str();
 };
 
 }  // namespace
 
 TEST_F(Documents, OpenSetsUpControlsAndLists) {
   // Three animations of 4, 2 and 1 frames, two subframes per frame.
-  const std::string path = writeDocument("three.sprite", *makeDocument({4, 2, 1}, 2));
+  const std::string path = writeDocument("three.sprite", *withImage().animations({4, 2, 1}, 2).shared());
   open(path);
   ASSERT_NE(frame->sprite, nullptr);
   EXPECT_EQ(frame->sprite->animations().size(), 3u);
@@ -103,7 +106,7 @@ TEST_F(Documents, OpenSetsUpControlsAndLists) {
 }
 
 TEST_F(Documents, DocumentWithoutAnimationsGetsOne) {
-  const std::string path = writeDocument("empty.sprite", *makeDocument({}));
+  const std::string path = writeDocument("empty.sprite", *withImage().animations({}).shared());
   open(path);
   ASSERT_NE(frame->sprite, nullptr);
   ASSERT_EQ(frame->sprite->animations().size(), 1u);
@@ -118,8 +121,8 @@ TEST_F(Documents, DocumentWithoutAnimationsGetsOne) {
 
 // A document handed over whole (as an importer does) and set up in place.
 TEST_F(Documents, InitSpriteSetsUpADocumentHandedOver) {
-  open(writeDocument("first.sprite", *makeDocument({1})));
-  frame->sprite = makeDocument({2, 6, 3}, 4);
+  open(writeDocument("first.sprite", *withImage().animations({1}).shared()));
+  frame->sprite = withImage().animations({2, 6, 3}, 4).shared();
   frame->initSprite();
   EXPECT_EQ(frame->animspin->GetValue(), 1);
   EXPECT_EQ(frame->animspin->GetMax(), 3);
@@ -131,13 +134,13 @@ TEST_F(Documents, InitSpriteSetsUpADocumentHandedOver) {
 // A file the reader refuses leaves the document and everything shown as it
 // was, and the error reaches standard error; the window goes on working.
 TEST_F(Documents, DamagedFilesChangeNothing) {
-  const std::string good = writeDocument("good.sprite", *makeDocument({3, 2}, 2));
+  const std::string good = writeDocument("good.sprite", *withImage().animations({3, 2}, 2).shared());
   open(good);
   frame->frameslider->SetValue(2);
   auto before = frame->sprite;
   const Shown shownBefore = shown();
 
-  const std::string bytes = readBytes(good);
+  const std::string bytes = readFile(good);
   struct Case {
     const char* name;
     std::string content;
@@ -149,7 +152,7 @@ TEST_F(Documents, DamagedFilesChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir + "/" + c.name + ".sprite";
-    if (std::string(c.name) != "missing") writeBytes(path, c.content);
+    if (std::string(c.name) != "missing") writeFile(path, c.content);
     testing::internal::CaptureStderr();
     open(path);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -158,17 +161,17 @@ TEST_F(Documents, DamagedFilesChangeNothing) {
     EXPECT_EQ(shown(), shownBefore);
   }
   // Still usable: a good file opens afterwards.
-  open(writeDocument("other.sprite", *makeDocument({5})));
+  open(writeDocument("other.sprite", *withImage().animations({5}).shared()));
   EXPECT_EQ(frame->frameslider->GetMax(), 5);
 }
 
 // A document that breaks the model's rules never becomes current, even when
 // handed over directly (as an importer does).
 TEST_F(Documents, InvalidDocumentNeverBecomesCurrent) {
-  open(writeDocument("good.sprite", *makeDocument({2})));
+  open(writeDocument("good.sprite", *withImage().animations({2}).shared()));
   auto before = frame->sprite;
   const Shown shownBefore = shown();
-  auto bad = makeDocument({3});
+  auto bad = withImage().animations({3}).shared();
   qorl::recordField(bad->animations()[0].asList()[0], "subframes")
       .asList()[0]
       .asDict()
@@ -181,7 +184,11 @@ TEST_F(Documents, InvalidDocumentNeverBecomesCurrent) {
 // A saved document reads back as the same document; the texture names that
 // set-up stored in it are the only thing a new session renumbers.
 TEST_F(Documents, SaveAndOpenAgainGiveTheSameBytes) {
-  const std::string first = writeDocument("first.sprite", *makeDocument({2, 3}, 3));
+  const std::string first = writeDocument("first.sprite", *DocumentBuilder()
+                                                               .paletteImage(2, 1, "\x01\x02")
+                                                               .rgbaImage(2, 2, solidRgba(2, 2, {9, 8, 7, 6}))
+                                                               .animations({2, 3}, 3)
+                                                               .shared());
   open(first);
   const std::string second = dir + "/second.sprite";
   save(second);
@@ -189,7 +196,7 @@ TEST_F(Documents, SaveAndOpenAgainGiveTheSameBytes) {
   ASSERT_TRUE(fs::exists(second));
   const std::string again = dir + "/again.sprite";
   save(again);
-  EXPECT_EQ(readBytes(again), readBytes(second));
+  EXPECT_EQ(readFile(again), readFile(second));
 
   open(second);
   const std::string third = dir + "/third.sprite";
@@ -218,7 +225,7 @@ TEST_F(Documents, SaveCancelledOrWithoutDocumentWritesNothing) {
   frame->saveAnswers.clear();
   EXPECT_FALSE(fs::exists(dir + "/nothing.sprite"));
 
-  open(writeDocument("doc.sprite", *makeDocument({1})));
+  open(writeDocument("doc.sprite", *withImage().animations({1}).shared()));
   save("");  // cancelled
   EXPECT_EQ(frame->saveAsked, 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -227,8 +234,8 @@ TEST_F(Documents, SaveCancelledOrWithoutDocumentWritesNothing) {
 // A save that fails leaves the file that was there untouched, and the error
 // is printed.
 TEST_F(Documents, FailedSaveKeepsTheOldFile) {
-  const std::string target = writeDocument("keep.sprite", *makeDocument({1}));
-  const std::string oldBytes = readBytes(target);
+  const std::string target = writeDocument("keep.sprite", *withImage().animations({1}).shared());
+  const std::string oldBytes = readFile(target);
   open(target);
   // A document the writer refuses: a position that is no number.
   Value frameRecord = frame->sprite->animations()[0].asList()[0];
@@ -240,12 +247,12 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
   save(target);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("toolbarevent"), std::string::npos) << err;
-  EXPECT_EQ(readBytes(target), oldBytes);
+  EXPECT_EQ(readFile(target), oldBytes);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(Documents, PlayRunsOnceThroughTheAnimation) {
-  open(writeDocument("doc.sprite", *makeDocument({3})));
+  open(writeDocument("doc.sprite", *withImage().animations({3}).shared()));
   frame->frameslider->SetValue(3);
   tool(20);
   EXPECT_TRUE(frame->animating);
@@ -269,7 +276,7 @@ TEST_F(Documents, PlayRunsOnceThroughTheAnimation) {
 }
 
 TEST_F(Documents, LoopPlayWrapsAroundUntilStopped) {
-  open(writeDocument("doc.sprite", *makeDocument({2})));
+  open(writeDocument("doc.sprite", *withImage().animations({2}).shared()));
   tool(30);
   EXPECT_TRUE(frame->loop);
   std::vector<int> seen;
@@ -287,7 +294,7 @@ TEST_F(Documents, LoopPlayWrapsAroundUntilStopped) {
 }
 
 TEST_F(Documents, OneFrameAnimation) {
-  open(writeDocument("doc.sprite", *makeDocument({1})));
+  open(writeDocument("doc.sprite", *withImage().animations({1}).shared()));
   tool(20);
   tick();
   EXPECT_FALSE(frame->animating);
@@ -300,7 +307,7 @@ TEST_F(Documents, OneFrameAnimation) {
 }
 
 TEST_F(Documents, PlayDuringPlaybackChangesNothing) {
-  open(writeDocument("doc.sprite", *makeDocument({4})));
+  open(writeDocument("doc.sprite", *withImage().animations({4}).shared()));
   tool(20);
   tick();
   tool(30);  // Loop play while playing once
@@ -314,7 +321,7 @@ TEST_F(Documents, PlayDuringPlaybackChangesNothing) {
 // Another animation chosen during playback plays on from its frame 1; the
 // slider moved during playback plays on from the chosen frame.
 TEST_F(Documents, NavigationDuringPlayback) {
-  open(writeDocument("doc.sprite", *makeDocument({2, 5})));
+  open(writeDocument("doc.sprite", *withImage().animations({2, 5}).shared()));
   tool(30);
   tick();
   frame->animspin->SetValue(2);
@@ -342,7 +349,7 @@ TEST_F(Documents, NavigationDuringPlayback) {
 
 // The current frame shown in the lists follows the controls.
 TEST_F(Documents, ListsFollowTheControls) {
-  open(writeDocument("doc.sprite", *makeDocument({3, 2}, 1)));
+  open(writeDocument("doc.sprite", *withImage().animations({3, 2}, 1).shared()));
   auto selectFrameInfo = [&] {
     frame->updateParams(0);
     return std::string(frame->lparams->GetItemText(0, 0).utf8_str());
@@ -361,7 +368,7 @@ TEST_F(Documents, ListsFollowTheControls) {
 
 // Open stops playback even when its dialog is cancelled.
 TEST_F(Documents, CancelledOpenStopsPlayback) {
-  open(writeDocument("doc.sprite", *makeDocument({4})));
+  open(writeDocument("doc.sprite", *withImage().animations({4}).shared()));
   auto doc = frame->sprite;
   tool(30);
   tick();
@@ -375,7 +382,7 @@ TEST_F(Documents, CancelledOpenStopsPlayback) {
 
 // The real timer is wired to Notify.
 TEST_F(Documents, TimerTicksAdvancePlayback) {
-  open(writeDocument("doc.sprite", *makeDocument({50})));
+  open(writeDocument("doc.sprite", *withImage().animations({50}).shared()));
   tool(20);
   pump(450);
   EXPECT_GE(frame->frameslider->GetValue(), 2);
@@ -400,5 +407,3 @@ TEST(HandlerErrors, PrintedOnStandardErrorAndSwallowed) {
   EXPECT_NE(err.find("cppHandler: disk full"), std::string::npos) << err;
   EXPECT_FALSE(PyErr_Occurred());
 }
-
-int main(int argc, char** argv) { return runGuiTests(argc, argv); }

@@ -10,11 +10,12 @@
 #include <wx/uiaction.h>
 
 #include "sprite/scene.h"
-#include "test_layout_fixture.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/gui_test.h"
 #include "ui/actions.h"
 #include "ui/toolbar_images.h"
 
-using namespace qorl::uitest;
+using namespace qorl::test;
 using qorl::Value;
 
 namespace {
@@ -279,7 +280,7 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
 // Ctrl+O and Ctrl+S typed on the main window reach the Open and Save
 // commands, once per key press.
 TEST_F(MainFrameTest, AcceleratorsReachOpenAndSave) {
-  frame->sprite = makeDocument({1});  // Save asks only when there is a document
+  frame->sprite = DocumentBuilder().animations({1}).shared();  // Save asks only when there is a document
   frame->Raise();
   frame->SetFocus();
   pump(100);
@@ -299,7 +300,7 @@ TEST_F(MainFrameTest, AcceleratorsReachOpenAndSave) {
 // The File menu entries and the tools send the same ids through the same
 // handler.
 TEST_F(MainFrameTest, MenuEntriesAndToolsRunTheSameCommand) {
-  frame->sprite = makeDocument({1});
+  frame->sprite = DocumentBuilder().animations({1}).shared();
   for (wxEventType type : {wxEVT_MENU, wxEVT_TOOL}) {
     wxCommandEvent open(type, 10);
     frame->ProcessWindowEvent(open);
@@ -394,9 +395,11 @@ std::array<unsigned char, 4> drawAndReadCentre(qorlMainFrame* frame) {
 TEST_F(MainFrameTest, DrawShowsTheCurrentFrame) {
   const auto background = drawAndReadCentre(frame);
 
-  auto doc = makeDocument({1, 0});
   // A large white image at the centre of frame 1 of animation 1.
-  doc->rgbaImages()[0] = Value::tuple({Value(64), Value(64), Value::bytes(std::string(64 * 64 * 4, '\xff'))});
+  auto doc = DocumentBuilder()
+                 .rgbaImage(64, 64, solidRgba(64, 64, {255, 255, 255, 255}))
+                 .animations({1, 0})
+                 .shared();
   frame->setDocument(doc);
   const auto drawn = drawAndReadCentre(frame);
   EXPECT_EQ(drawn[0], 255);
@@ -418,11 +421,9 @@ TEST_F(MainFrameTest, ClosingTheDisplayWindowHidesIt) {
   EXPECT_FALSE(display->IsShown());
   EXPECT_EQ(displayWindow(frame), display);
   frame->updateDisplay();
-  frame->setDocument(makeDocument({2}));
+  frame->setDocument(DocumentBuilder().animations({2}).shared());
   EXPECT_EQ(frame->animspin->GetMax(), 1);
   display->Show();
   pump(50);
   EXPECT_TRUE(display->IsShown());
 }
-
-int main(int argc, char** argv) { return runGuiTests(argc, argv); }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "ui/param_format.h"
 
 using namespace qorl;
@@ -117,11 +118,10 @@ TEST(ParamFormat, RealTexts) {
 // there must not change how texts are written or read. The machine may have
 // no such locale installed, so one is compiled into a scratch directory.
 TEST(ParamFormat, IndependentOfTheNumericLocale) {
-  char dir[] = "/tmp/qorl-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  qorl::test::TempDir dir;
+  std::string cmd = "localedef -i de_DE -f UTF-8 " + dir.path("de_DE.UTF-8") + " >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
-  setenv("LOCPATH", dir, 1);
+  setenv("LOCPATH", dir.str().c_str(), 1);
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
   ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
@@ -132,7 +132,6 @@ TEST(ParamFormat, IndependentOfTheNumericLocale) {
   auto rejected = parseRealText("1,5");
   std::setlocale(LC_NUMERIC, saved.c_str());
   unsetenv("LOCPATH");
-  std::system((std::string("rm -rf ") + dir).c_str());
   EXPECT_STREQ(probe, "1,5");  // the locale really was in force
   EXPECT_EQ(formatted, "1.5");
   ASSERT_TRUE(v.has_value());

@@ -14,40 +14,21 @@
 #include <vector>
 
 #include "sprite/sprite.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/gui_test.h"
 #include "ui/mainframe.h"
 
 using qorl::Value;
+using namespace qorl::test;
 
 namespace {
-
-std::vector<std::string> columnTexts(wxListCtrl* list, int column) {
-  std::vector<std::string> texts;
-  for (long i = 0; i < list->GetItemCount(); ++i) texts.emplace_back(list->GetItemText(i, column).utf8_str());
-  return texts;
-}
-
-std::vector<long> selectedRows(wxListCtrl* list) {
-  std::vector<long> rows;
-  for (long i = -1; (i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
-    rows.push_back(i);
-  return rows;
-}
 
 // A document of one animation of one frame holding `subframes` default
 // subframes, with one 1x1 RGBA image for them to show.
 std::shared_ptr<qorl::Sprite> makeSprite(int subframes) {
-  auto s = std::make_shared<qorl::Sprite>();
-  s->setAttr("images", Value::list());
-  s->setAttr(
-      "rgbaImages",
-      Value::list({Value::tuple({Value(1), Value(1), Value::bytes(std::string("\xff\x00\x00\xff", 4))})}));
-  s->setAttr("nImages", Value(0));
-  s->setAttr("ntextures", Value(1));
-  s->setAttr("animations", Value::list());
-  s->addAnim();
-  for (int i = 1; i < subframes; ++i) s->addSubframe(0, 0);
-  if (subframes == 0) qorl::recordField(s->animations()[0].asList()[0], "subframes").asList().clear();
-  return s;
+  std::vector<Value> subs;
+  for (int i = 0; i < subframes; ++i) subs.push_back(subframe());
+  return DocumentBuilder().rgbaImage(1, 1, solidRgba(1, 1, {255, 0, 0, 255})).frame(subs).shared();
 }
 
 const std::vector<std::string> kSubframeDescriptions = {"Pos X",   "Pos Y",   "Image num", "Direction",
@@ -56,22 +37,8 @@ const std::vector<std::string> kSubframeDescriptions = {"Pos X",   "Pos Y",   "I
 const std::vector<std::string> kDefaultSubframeTexts = {"0",   "0",   "0",   "0",   "255", "255",
                                                         "255", "255", "1.0", "1.0", "0"};
 
-class Parameters : public testing::Test {
+class Parameters : public MainFrameTest {
  protected:
-  void SetUp() override {
-    frame = create(nullptr);
-    frame->Show();
-    for (int i = 0; i < 200 && !frame->glcanvas->MakeCurrent(); ++i) {
-      wxYield();
-      wxMilliSleep(5);
-    }
-    ASSERT_TRUE(frame->glcanvas->MakeCurrent()) << "the view never got a GL context";
-  }
-  void TearDown() override {
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-
   void open(int subframes) {
     frame->setDocument(makeSprite(subframes));
     ASSERT_EQ(frame->currentParams, 1);
@@ -115,17 +82,15 @@ class Parameters : public testing::Test {
   void selectSubframeRow(long row) {
     frame->lsubframes->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-
-  qorlMainFrame* frame = nullptr;
 };
 
 TEST_F(Parameters, ListsShowTheFrameAndTheFirstSubframe) {
   open(3);
-  EXPECT_EQ(columnTexts(frame->lsubframes, 0),
+  EXPECT_EQ(rowTexts(frame->lsubframes, 0),
             (std::vector<std::string>{"Frame info", "Subframe 1", "Subframe 2", "Subframe 3"}));
   EXPECT_EQ(selectedRows(frame->lsubframes), std::vector<long>{1});
-  EXPECT_EQ(columnTexts(frame->lparams, 0), kDefaultSubframeTexts);
-  EXPECT_EQ(columnTexts(frame->lparams, 1), kSubframeDescriptions);
+  EXPECT_EQ(rowTexts(frame->lparams, 0), kDefaultSubframeTexts);
+  EXPECT_EQ(rowTexts(frame->lparams, 1), kSubframeDescriptions);
 
   // Values keep their kind: an integer scale shows as an integer, a real
   // position as a real.
@@ -136,7 +101,7 @@ TEST_F(Parameters, ListsShowTheFrameAndTheFirstSubframe) {
   field(1, "alpha") = Value(1e-5);
   selectSubframeRow(2);
   EXPECT_EQ(frame->currentParams, 2);
-  auto texts = columnTexts(frame->lparams, 0);
+  auto texts = rowTexts(frame->lparams, 0);
   ASSERT_EQ(texts.size(), 11u);
   EXPECT_EQ(texts[0], "-7");
   EXPECT_EQ(texts[1], "3.5");
@@ -149,8 +114,8 @@ TEST_F(Parameters, FrameInfoShowsTheFrameValues) {
   open(2);
   selectSubframeRow(0);
   EXPECT_EQ(frame->currentParams, 0);
-  EXPECT_EQ(columnTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
-  EXPECT_EQ(columnTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
 }
 
 TEST_F(Parameters, DeselectingARowKeepsWhatIsShown) {
@@ -161,14 +126,14 @@ TEST_F(Parameters, DeselectingARowKeepsWhatIsShown) {
   frame->update();
   frame->lsubframes->SetItemState(3, 0, wxLIST_STATE_SELECTED);
   EXPECT_EQ(frame->currentParams, 3);
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[0], "42");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[0], "42");
 }
 
 TEST_F(Parameters, FrameWithoutSubframesListsFrameInfoAlone) {
   open(1);
   qorl::recordField(*frame->currentFrame(), "subframes").asList().clear();
   frame->updateLists();
-  EXPECT_EQ(columnTexts(frame->lsubframes, 0), std::vector<std::string>{"Frame info"});
+  EXPECT_EQ(rowTexts(frame->lsubframes, 0), std::vector<std::string>{"Frame info"});
   EXPECT_TRUE(selectedRows(frame->lsubframes).empty());
   EXPECT_EQ(frame->lparams->GetItemCount(), 0);
   EXPECT_EQ(frame->currentParams, 1);
@@ -189,7 +154,7 @@ TEST_F(Parameters, PositionOutsideTheDocumentLeavesTheSubframeListEmpty) {
   frame->updateLists();
   EXPECT_EQ(frame->lsubframes->GetItemCount(), 0);
   EXPECT_EQ(frame->currentParams, 2);
-  EXPECT_EQ(columnTexts(frame->lparams, 1), kSubframeDescriptions);
+  EXPECT_EQ(rowTexts(frame->lparams, 1), kSubframeDescriptions);
 }
 
 enum class Kind { Int, Real };
@@ -236,12 +201,12 @@ TEST_F(Parameters, InPlaceEdits) {
       ASSERT_TRUE(v.isReal());
       EXPECT_EQ(v.asReal(), c.value);
     }
-    EXPECT_EQ(columnTexts(frame->lparams, 0).at(c.row), c.shown);
-    EXPECT_EQ(columnTexts(frame->lparams, 1), kSubframeDescriptions);
+    EXPECT_EQ(rowTexts(frame->lparams, 0).at(c.row), c.shown);
+    EXPECT_EQ(rowTexts(frame->lparams, 1), kSubframeDescriptions);
   }
   // The second subframe was never touched.
   selectSubframeRow(2);
-  EXPECT_EQ(columnTexts(frame->lparams, 0), kDefaultSubframeTexts);
+  EXPECT_EQ(rowTexts(frame->lparams, 0), kDefaultSubframeTexts);
 }
 
 TEST_F(Parameters, EditsWhileFrameInfoIsSelectedAreVetoed) {
@@ -250,7 +215,7 @@ TEST_F(Parameters, EditsWhileFrameInfoIsSelectedAreVetoed) {
   EXPECT_FALSE(endEdit(0, "5"));
   EXPECT_FALSE(endEdit(1, "5"));
   EXPECT_EQ(qorl::recordField(*frame->currentFrame(), "extraX").asInt(), 99999);
-  EXPECT_EQ(columnTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
   EXPECT_EQ(field(0, "x").asInt(), 0);
 }
 
@@ -266,10 +231,10 @@ TEST_F(Parameters, EditThroughTheListControl) {
   enter.m_keyCode = WXK_RETURN;
   enter.SetEventObject(editor);
   editor->GetEventHandler()->ProcessEvent(enter);
-  for (int i = 0; i < 5; ++i) wxYield();
+  pump(50);
   ASSERT_TRUE(field(0, "scaleX").isReal());
   EXPECT_EQ(field(0, "scaleX").asReal(), 2.0);
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[8], "2.0");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[8], "2.0");
   EXPECT_EQ(frame->lparams->GetItemCount(), 11);
 }
 
@@ -283,8 +248,8 @@ TEST_F(Parameters, PlainDragMovesInSeveralSteps) {
   EXPECT_EQ(field(0, "x").asInt(), 10);
   EXPECT_EQ(field(0, "y").asInt(), 5);
   EXPECT_TRUE(field(0, "x").isInt());
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[0], "10");
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[1], "5");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[0], "10");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[1], "5");
   EXPECT_EQ(field(1, "x").asInt(), 0);  // only the selected subframe moves
   EXPECT_EQ(frame->mx, 110);
   EXPECT_EQ(frame->my, 105);
@@ -294,11 +259,11 @@ TEST_F(Parameters, ControlDragScales) {
   open(1);
   press(50, 50);
   for (int x = 51; x <= 60; ++x) drag(x, 50, true);
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[8], "1.1");
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[9], "1.0");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[8], "1.1");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[9], "1.0");
   EXPECT_NEAR(field(0, "scaleX").asReal(), 1.1, 1e-12);
   drag(60, 47, true);  // up lowers the height
-  EXPECT_EQ(columnTexts(frame->lparams, 0)[9], "0.97");
+  EXPECT_EQ(rowTexts(frame->lparams, 0)[9], "0.97");
   EXPECT_TRUE(field(0, "scaleY").isReal());
   EXPECT_EQ(field(0, "x").asInt(), 0);  // no move while scaling
 }
@@ -316,7 +281,7 @@ TEST_F(Parameters, OtherModifiersChangeNothing) {
     drag(x, x, m.control, m.alt, m.shift);
     EXPECT_EQ(frame->mx, x);  // the pointer is still followed
   }
-  EXPECT_EQ(columnTexts(frame->lparams, 0), kDefaultSubframeTexts);
+  EXPECT_EQ(rowTexts(frame->lparams, 0), kDefaultSubframeTexts);
   // The next plain step starts from the last pointer position.
   drag(x + 2, x + 1);
   EXPECT_EQ(field(0, "x").asInt(), 2);
@@ -331,7 +296,7 @@ TEST_F(Parameters, DragWithFrameInfoSelectedChangesNothing) {
   drag(40, 50, true);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(qorl::recordField(subframe(i), "x").asInt(), 0);
   EXPECT_EQ(field(0, "scaleX").asReal(), 1.0);
-  EXPECT_EQ(columnTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
 }
 
 TEST_F(Parameters, MovingWithoutTheButtonKeepsThePressPoint) {
@@ -390,11 +355,11 @@ TEST_F(Parameters, SelectionMoves) {
   frame->moveBackward(none);
   EXPECT_EQ(frame->currentParams, 2);
   EXPECT_EQ(selectedRows(frame->lsubframes), std::vector<long>{2});
-  EXPECT_EQ(columnTexts(frame->lparams, 1), kSubframeDescriptions);
+  EXPECT_EQ(rowTexts(frame->lparams, 1), kSubframeDescriptions);
   frame->moveBack(none);
   EXPECT_EQ(frame->currentParams, 0);
   EXPECT_EQ(selectedRows(frame->lsubframes), std::vector<long>{0});
-  EXPECT_EQ(columnTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
   frame->moveBackward(none);
   EXPECT_EQ(frame->currentParams, 0);
 }
@@ -408,7 +373,7 @@ TEST_F(Parameters, SetValuesWithoutRefresh) {
   EXPECT_EQ(qorl::recordField(fr, "extraX").asInt(), -4);
   EXPECT_EQ(qorl::recordField(fr, "extraY").asReal(), 2.5);
   EXPECT_EQ(field(1, "red").asInt(), 9);
-  EXPECT_EQ(columnTexts(frame->lparams, 0), kDefaultSubframeTexts);  // no refresh
+  EXPECT_EQ(rowTexts(frame->lparams, 0), kDefaultSubframeTexts);  // no refresh
 
   EXPECT_THROW(frame->setSubValue("red", Value(1), 2), std::out_of_range);
   EXPECT_THROW(frame->setSubValue("red", Value(1), -1), std::out_of_range);
@@ -423,19 +388,19 @@ TEST_F(Parameters, SetValuesWithoutRefresh) {
 TEST_F(Parameters, PointerDragOnTheView) {
   open(1);
   frame->glcanvas->GetParent()->Raise();
-  for (int i = 0; i < 10; ++i) wxYield();
+  pump(50);
   const wxPoint start = frame->glcanvas->ClientToScreen(wxPoint(100, 100));
   wxUIActionSimulator sim;
   sim.MouseMove(start);
-  wxYield();
+  pump();
   sim.MouseDown();
-  wxYield();
+  pump();
   for (int step = 1; step <= 4; ++step) {
     sim.MouseMove(start + wxPoint(5 * step, 2 * step));
-    wxYield();
+    pump();
   }
   sim.MouseUp();
-  for (int i = 0; i < 10; ++i) wxYield();
+  pump(50);
   EXPECT_EQ(field(0, "x").asInt(), 20);
   EXPECT_EQ(field(0, "y").asInt(), 8);
 }
@@ -444,38 +409,12 @@ TEST_F(Parameters, PointerDragOnTheView) {
 TEST_F(Parameters, ClickingASubframeRowShowsItsValues) {
   open(3);
   field(2, "red") = Value(17);
-  for (int i = 0; i < 10; ++i) wxYield();
+  pump(50);
   wxRect rect;
   ASSERT_TRUE(frame->lsubframes->GetItemRect(3, rect));
-  wxUIActionSimulator sim;
-  sim.MouseMove(frame->lsubframes->ClientToScreen(rect.GetPosition() + wxPoint(5, rect.height / 2)));
-  wxYield();
-  sim.MouseClick();
-  for (int i = 0; i < 10; ++i) wxYield();
+  click(frame->lsubframes, rect.GetPosition() + wxPoint(5, rect.height / 2));
   EXPECT_EQ(frame->currentParams, 3);
-  EXPECT_EQ(columnTexts(frame->lparams, 0).at(4), "17");
+  EXPECT_EQ(rowTexts(frame->lparams, 0).at(4), "17");
 }
 
 }  // namespace
-
-// A toolkit assertion is a fault of the code under test: fail the test
-// instead of opening a dialog that nobody will close.
-static void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                         const wxString& msg) {
-  ADD_FAILURE() << "wx assertion in " << func << " (" << file << ":" << line << "): " << cond << " " << msg;
-}
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  wxSetAssertHandler(failOnAssert);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  wxInitAllImageHandlers();
-  const int rc = RUN_ALL_TESTS();
-  wxEntryCleanup();
-  return rc;
-}

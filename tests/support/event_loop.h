@@ -1,0 +1,50 @@
+// For tests with toolkit windows (the shared GUI main() has an event loop
+// running): pump(ms) and pumpUntil(done) serve events; click(window, point)
+// is a real pointer click through the X server.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <chrono>
+
+namespace qorl::test {
+
+// Serves pending events for about `ms` milliseconds (at least one pass).
+inline void pump(int ms = 0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    wxTheApp->ProcessPendingEvents();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(5);
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+// Serves events until `done()` holds; false after `ms` milliseconds without.
+template <class Pred>
+bool pumpUntil(Pred done, int ms = 2000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pump();
+  }
+  return true;
+}
+
+// A real left click through the X server at `point` (client coordinates of
+// `window`), then serves the events it caused.
+inline void click(wxWindow* window, wxPoint point) {
+  wxGetTopLevelParent(window)->Raise();
+  pump(20);
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->ClientToScreen(point));
+  pump(20);
+  sim.MouseClick();
+  pump(50);
+}
+
+}  // namespace qorl::test

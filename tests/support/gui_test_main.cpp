@@ -1,0 +1,54 @@
+// main() of every GUI and view test program (linked in by the CMake test
+// helpers): the interpreter and the toolkit up, an active event loop as in
+// the editor (timers, CallAfter), the tests, then everything down. A toolkit
+// assertion is a fault of the code under test: it fails the running test
+// instead of opening a dialog that nobody will close.
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace {
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+  ADD_FAILURE() << "toolkit assertion in " << func << " (" << file << ":" << line << "): " << cond << " "
+                << msg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (at build time) needs no display.
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+  pybind11::scoped_interpreter python;
+  // A busy virtual X server now and then drops a new connection: try again.
+  bool started = false;
+  for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+    if (attempt > 0) wxMilliSleep(20 * attempt);
+    if (!wxTheApp) wxApp::SetInstance(new wxApp);
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+    return 1;
+  }
+  wxSetAssertHandler(failOnAssert);
+  wxInitAllImageHandlers();
+  int status = 0;
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    status = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}
