@@ -194,6 +194,9 @@ def parse_arguments(argv):
                         help="adds an entry holding the file's bytes, stored")
     parser.add_argument("--omit", action="append", default=[], metavar="NAME",
                         help="leaves an entry out")
+    parser.add_argument("--list-beside", metavar="FILE",
+                        help="writes the names of the files put beside the output, one a "
+                             "line, for the install step")
     return parser.parse_args(argv)
 
 
@@ -307,17 +310,26 @@ def pack(args):
     os.makedirs(output_dir, exist_ok=True)
     for _, path in extension_rows:
         copy_beside(path, output_dir)
-    handle, temporary = tempfile.mkstemp(dir=output_dir, prefix=".qorl-pack-")
+    if args.list_beside:
+        names = sorted(os.path.basename(path) for _, path in extension_rows)
+        write_replacing(args.list_beside, "".join(name + "\n" for name in names).encode("utf-8"), 0o644)
+    write_replacing(args.output, payload, 0o755)
+    return len(entries)
+
+
+def write_replacing(path, data, mode):
+    """Writes `path` whole through a temporary file beside it: a reader never
+    sees it half written."""
+    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(path)), prefix=".qorl-pack-")
     try:
         with os.fdopen(handle, "wb") as output_file:
-            output_file.write(payload)
-        os.chmod(temporary, 0o755)
-        os.replace(temporary, args.output)
+            output_file.write(data)
+        os.chmod(temporary, mode)
+        os.replace(temporary, path)
     except BaseException:
         if os.path.exists(temporary):
             os.unlink(temporary)
         raise
-    return len(entries)
 
 
 def main(argv=None):
