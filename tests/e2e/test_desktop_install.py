@@ -4,6 +4,7 @@ editor opens a document the way the desktop entry starts it, mapping nothing
 from the build or source tree); the desktop entry, type and thumbnailer
 entry are valid and work; `cpack` builds a package holding the same files
 with the library dependencies filled in."""
+import ast
 import configparser
 import os
 import shlex
@@ -80,6 +81,12 @@ class Installed(unittest.TestCase):
         with open(os.path.join(BUILD_DIR, "qorl"), "rb") as built, \
                 open(os.path.join(self.private, "qorl"), "rb") as installed:
             self.assertTrue(built.read() == installed.read(), "the installed editor differs from build/qorl")
+        bundled = os.path.join(BUILD_DIR, "plugins")
+        for folder, _, names in os.walk(bundled):
+            for name in names:
+                if not name.endswith(".pyc"):
+                    relative = os.path.relpath(os.path.join(folder, name), bundled)
+                    self.assertTrue(os.path.isfile(os.path.join(self.private, "plugins", relative)), relative)
         for program in ("qorl", "qorl-sprite"):
             link = os.path.join(self.bin, program)
             self.assertEqual(os.readlink(link), "../lib/qorl/" + program)
@@ -137,6 +144,26 @@ class Installed(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("animations: 2\n", result.stdout)
 
+    def add_bundled_probe_plugin(self):
+        """A tool plugin among the installed bundled ones that prints the
+        editor's tool plugins and its own file once the editor runs."""
+        folder = os.path.join(self.private, "plugins", "installed_probe")
+        os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, "installed_probe.py"), "w") as plugin:
+            plugin.write(
+                "import qorl\n"
+                "name = 'Installed probe'\n"
+                "type = 'tool'\n"
+                "doc = 'Reports where the editor found it.'\n"
+                "def execute(window, repeated=0):\n"
+                "    pass\n"
+                "def report():\n"
+                "    tools = [plugin.name for plugin in qorl.main_window().toolplugins]\n"
+                "    print({'tools': tools, 'file': __file__}, flush=True)\n"
+                "qorl.call_after(report)\n")
+        return os.path.join(folder, "installed_probe.py")
+
     @unittest.skipUnless(os.environ.get("DISPLAY"), "needs a display")
     def test_editor_started_as_the_desktop_does_opens_the_document(self):
         import x11_windows
@@ -147,6 +174,7 @@ class Installed(unittest.TestCase):
         desktop = configparser.ConfigParser(interpolation=None)
         desktop.read(os.path.join(self.prefix, "share", "applications", "qorl.desktop"))
         command = desktop_command(desktop["Desktop Entry"]["Exec"], self.bin, f=document)
+        probe = self.add_bundled_probe_plugin()
         process = subprocess.Popen(command, cwd=self.elsewhere, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         view = wait_for(lambda: display.windows_named("Display"), 60)
@@ -164,6 +192,10 @@ class Installed(unittest.TestCase):
             display.request_close(window)
         out, err = process.communicate(timeout=30)
         self.assertEqual((process.returncode, err.decode(errors="replace")), (0, ""))
+        # The bundled plugins beside the installed editor are found and listed.
+        report = ast.literal_eval(out.decode().strip().splitlines()[-1])
+        self.assertEqual(os.path.realpath(report["file"]), os.path.realpath(probe))
+        self.assertIn("Installed probe", report["tools"])
 
 
 class DebianPackage(unittest.TestCase):
