@@ -149,7 +149,7 @@ struct OffscreenGL::Impl {
   GLuint depth = 0;
 };
 
-OffscreenGL::OffscreenGL(int width, int height) : impl_(new Impl), width_(width), height_(height) {
+OffscreenGL::OffscreenGL(int width, int height, bool floatColour) : impl_(new Impl), width_(width), height_(height) {
   try {
     if (width < 1 || height < 1) {
       throw OffscreenGLError("off-screen picture size must be at least 1x1, not " + sizeText(width, height));
@@ -178,7 +178,7 @@ OffscreenGL::OffscreenGL(int width, int height) : impl_(new Impl), width_(width)
     fb.bindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
     fb.genRenderbuffers(1, &impl_->colour);
     fb.bindRenderbuffer(GL_RENDERBUFFER, impl_->colour);
-    fb.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    fb.renderbufferStorage(GL_RENDERBUFFER, floatColour ? GL_RGBA32F : GL_RGBA8, width, height);
     fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl_->colour);
     fb.genRenderbuffers(1, &impl_->depth);
     fb.bindRenderbuffer(GL_RENDERBUFFER, impl_->depth);
@@ -307,6 +307,15 @@ std::vector<uint8_t> OffscreenGL::readPixels() const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+std::vector<float> OffscreenGL::readFloatPixels() const {
+  std::vector<float> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_FLOAT, pixels.data());
   return pixels;
 }
 

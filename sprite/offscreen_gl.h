@@ -18,11 +18,13 @@ class OffscreenGLError : public std::runtime_error {
 
 class OffscreenGL {
  public:
-  // An RGBA (8 bits per channel) pixel buffer of the given size with its own
-  // context, made current. Throws OffscreenGLError when neither an X display
-  // nor a surfaceless EGL renderer is there, when there is no suitable
-  // configuration, or when the size is beyond what the renderer allows.
-  OffscreenGL(int width, int height);
+  // An RGBA pixel buffer of the given size with its own context, made
+  // current: 8 bits per channel, or 32-bit floats when `floatColour` is set
+  // (for exact arithmetic on what was drawn). Throws OffscreenGLError when
+  // neither an X display nor a surfaceless EGL renderer is there, when there
+  // is no suitable configuration, or when the size is beyond what the
+  // renderer allows.
+  OffscreenGL(int width, int height, bool floatColour = false);
   ~OffscreenGL();
   OffscreenGL(const OffscreenGL&) = delete;
   OffscreenGL& operator=(const OffscreenGL&) = delete;
@@ -33,6 +35,8 @@ class OffscreenGL {
 
   // The whole buffer as RGBA bytes, bottom row first (OpenGL's order).
   std::vector<uint8_t> readPixels() const;
+  // The same as floats from 0 to 1, four per pixel.
+  std::vector<float> readFloatPixels() const;
 
  private:
   void createGLXContext();

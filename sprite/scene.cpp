@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 namespace qorl {
 
 void initSceneGL() {
@@ -15,7 +17,7 @@ void initSceneGL() {
   glEnable(GL_BLEND);
 }
 
-void beginScenePicture(int zoom) {
+void beginScenePicture(double zoom) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, -static_cast<float>(zoom));
@@ -28,6 +30,12 @@ void beginFlatPicture(const SceneRect& area) {
   glOrtho(area.left, area.right, area.bottom, area.top, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+double actualSizeZoom(int height) {
+  // The view spans 2 * zoom * tan(fov / 2) scene units upwards.
+  const double halfFieldRadians = kSceneFieldOfViewDegrees / 2.0 * std::acos(-1.0) / 180.0;
+  return height * kSceneUnitsPerSpritePixel / (2.0 * std::tan(halfFieldRadians));
 }
 
 }  // namespace qorl

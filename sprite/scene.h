@@ -20,7 +20,11 @@ void initSceneGL();
 
 // Starts one picture: clears colour and depth, and loads the modelview
 // transform that puts the drawing plane `zoom` units in front of the eye.
-void beginScenePicture(int zoom);
+void beginScenePicture(double zoom);
+
+// The zoom at which one sprite pixel covers exactly one picture pixel
+// upwards in a picture `height` pixels high (and across when it is square).
+double actualSizeZoom(int height);
 
 // A rectangle of the drawing plane in scene units, y growing upwards.
 struct SceneRect {

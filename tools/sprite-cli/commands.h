@@ -49,5 +49,8 @@ int runJson(const Args& args);
 int runFromJson(const Args& args);
 int runRender(const Args& args);  // render.h
 int runThumbnail(const Args& args);
+int runImport(const Args& args);  // picture_commands.cpp
+int runSheet(const Args& args);
+int runGif(const Args& args);
 
 }  // namespace qorl::cli

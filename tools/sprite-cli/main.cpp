@@ -7,6 +7,9 @@
 //   qorl-sprite render FILE -o OUT.png [options]
 //   qorl-sprite thumbnail FILE OUT.png SIZE
 //   qorl-sprite --version
+//   qorl-sprite import IMAGE... -o OUT.sprite
+//   qorl-sprite sheet FILE -o SHEET.png --data SHEET.json [options]
+//   qorl-sprite gif FILE -o OUT.gif [options]
 //
 // Exit status: 0 on success, 1 for a bad or unreadable file or a failed
 // write (the message on standard error names the file and the fault), 2 for
@@ -30,6 +33,10 @@ const Command kCommands[] = {
      "draws frames as the editor's view shows them, to PNG files", runRender},
     {"thumbnail", "FILE OUT.png SIZE", "the first frame, cut to what it shows and fitted into SIZE x SIZE",
      runThumbnail},
+    {"import", "IMAGE... -o OUT.sprite", "a new document with one image and one frame per picture", runImport},
+    {"sheet", "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--columns N]",
+     "every frame on one PNG sheet, with a JSON hash atlas for game engines", runSheet},
+    {"gif", "FILE -o OUT.gif [--anim N] [--size WxH] [--zoom Z]", "one animation as a looping GIF", runGif},
 };
 
 void printUsage(std::FILE* to) {

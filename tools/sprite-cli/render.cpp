@@ -1,21 +1,16 @@
 #include "tools/sprite-cli/render.h"
 
-#include <png.h>
-
-#include <cerrno>
-#include <charconv>
-#include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 
-#include "sprite/drawing.h"
 #include "sprite/offscreen_gl.h"
-#include "sprite/scene.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_file.h"
+#include "tools/sprite-cli/frame_options.h"
+#include "ui/pictures/frame_renderer.h"
 
 namespace qorl::cli {
 
@@ -28,11 +23,6 @@ const char* const kRenderUsage =
 namespace {
 
 constexpr const char* kPrefix = "qorl-sprite render: ";
-
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RenderError : public std::runtime_error {
  public:
@@ -47,27 +37,8 @@ struct RenderOptions {
   int64_t frame = 1;
   bool animGiven = false;
   bool frameGiven = false;
-  int width = 400;
-  int height = 400;
-  int zoom = 10;
+  pictures::FrameGeometry geometry;  // the view's start: 400x400, zoom 10
 };
-
-std::optional<int64_t> parseInteger(const std::string& text) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-  return value;
-}
-
-int64_t integerOption(const std::string& option, const std::string& text, int64_t low, int64_t high) {
-  const std::optional<int64_t> value = parseInteger(text);
-  if (!value || *value < low || *value > high) {
-    throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + text + "\"");
-  }
-  return *value;
-}
 
 RenderOptions parseOptions(const std::vector<std::string>& args) {
   RenderOptions o;
@@ -82,27 +53,17 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--all") {
       o.allDir = value();
     } else if (a == "--anim") {
-      o.anim = integerOption(a, value(), 1, INT64_MAX);
+      o.anim = parseWholeNumber(a, value(), 1, INT64_MAX);
       o.animGiven = true;
     } else if (a == "--frame") {
-      o.frame = integerOption(a, value(), 1, INT64_MAX);
+      o.frame = parseWholeNumber(a, value(), 1, INT64_MAX);
       o.frameGiven = true;
     } else if (a == "--zoom") {
-      o.zoom = static_cast<int>(integerOption(a, value(), INT32_MIN, INT32_MAX));
+      o.geometry.zoom = parseZoom(value());
     } else if (a == "--size") {
-      const std::string& size = value();
-      const size_t x = size.find('x');
-      const std::optional<int64_t> w =
-          x == std::string::npos ? std::nullopt : parseInteger(size.substr(0, x));
-      const std::optional<int64_t> h =
-          x == std::string::npos ? std::nullopt : parseInteger(size.substr(x + 1));
-      constexpr int64_t kMaxSide = 16384;
-      if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide) {
-        throw UsageError("--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxSide) +
-                         ", not \"" + size + "\"");
-      }
-      o.width = static_cast<int>(*w);
-      o.height = static_cast<int>(*h);
+      const FrameSize size = parseFrameSize(value());
+      o.geometry.width = size.width;
+      o.geometry.height = size.height;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       throw UsageError("unknown option " + a);
     } else if (o.input.empty()) {
@@ -117,23 +78,6 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
     throw UsageError("--all draws every frame; leave out --anim and --frame");
   }
   return o;
-}
-
-// RGBA rows bottom first, as GL reads them.
-void writePng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  image.flags = PNG_IMAGE_FLAG_FAST;  // frames in bulk: encoding dominates, size matters less
-  const png_int_32 stride =
-      -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));  // negative: bottom row first
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), stride, nullptr)) {
-    const std::string reason = image.message[0] ? image.message : "unknown error";
-    png_image_free(&image);
-    throw RenderError("cannot write " + path + ": " + reason);
-  }
 }
 
 // Digits of n, for numbered file names that sort in order.
@@ -153,32 +97,28 @@ std::string padded(size_t n, int width) {
 
 class Renderer {
  public:
-  Renderer(Sprite& sprite, const RenderOptions& o) : sprite_(sprite), options_(o), gl_(o.width, o.height) {
-    initSceneGL();
-    try {
-      sprite_.initDrawing();
-    } catch (const std::exception& e) {
-      throw RenderError(std::string("cannot set up the document's textures: ") + e.what());
-    }
-  }
-  ~Renderer() { sprite_.releaseDrawing(); }
+  Renderer(const Sprite& sprite, const RenderOptions& o) : renderer_(makeRenderer(sprite, o.geometry)) {}
 
   // Draws animation `a`, frame `f` (0-based) and writes it to `path`.
   void renderFrame(int64_t a, int64_t f, const std::string& path) {
-    beginScenePicture(options_.zoom);
     try {
-      sprite_.draw(a, f);
-    } catch (const std::exception& e) {
-      throw RenderError("cannot draw animation " + std::to_string(a + 1) + " frame " + std::to_string(f + 1) +
-                        ": " + e.what());
+      pictures::savePicture(path, renderer_.render(a, f));
+    } catch (const pictures::PictureError& e) {
+      throw RenderError(e.what());
+    } catch (const std::system_error& e) {
+      throw RenderError(e.what());
     }
-    writePng(path, gl_.readPixels(), gl_.width(), gl_.height());
   }
 
  private:
-  Sprite& sprite_;
-  const RenderOptions& options_;
-  OffscreenGL gl_;
+  static pictures::FrameRenderer makeRenderer(const Sprite& sprite, const pictures::FrameGeometry& geometry) {
+    try {
+      return pictures::FrameRenderer(sprite, geometry, pictures::FrameAlpha::AsDrawn);
+    } catch (const SpriteError& e) {
+      throw RenderError(std::string("cannot set up the document's textures: ") + e.what());
+    }
+  }
+  pictures::FrameRenderer renderer_;
 };
 
 const List& animationsOf(const Sprite& sprite) {

@@ -1,0 +1,64 @@
+// Pictures in and out through the toolkit's image handlers, without windows
+// or a display. Pixels are RGBA, rows bottom first without padding: exactly
+// the layout of a document's RGBA images.
+//
+// Reading takes any format a handler reads (PNG, BMP, GIF, JPEG, TGA, TIFF,
+// PCX, PNM, ICO); writing picks the format from the file name's extension
+// (.png, .bmp, .jpg/.jpeg, .tif/.tiff, .gif). Files are read whole and never
+// written to; an output is replaced only by a complete file.
+//
+// Errors: PictureError for bad data or arguments (a file that is no picture,
+// a pixel string of the wrong size, an unknown extension), std::system_error
+// with the system's error code for a file that cannot be read or written.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qorl::pictures {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::string rgba;  // width * height * 4 bytes, bottom row first
+};
+
+// Largest side accepted for pictures made or read here: keeps every size
+// product well inside 64 bits and a picture's buffer addressable.
+constexpr int kMaxPictureSide = 65535;
+
+// Throws PictureError unless the sizes are 1..kMaxPictureSide and the pixel
+// string holds exactly width * height * 4 bytes; `what` names the picture.
+void checkPicture(const Picture& picture, const std::string& what);
+
+enum class PictureFormat { Png, Bmp, Jpeg, Tiff, Gif };
+
+// The format for a file name's extension (case ignored); PictureError for
+// any other extension.
+PictureFormat formatForPath(const std::string& path);
+
+// `name` only labels messages ("walk.png: ...").
+Picture decodePicture(std::string_view bytes, const std::string& name);
+std::string encodePicture(const Picture& picture, PictureFormat format);
+
+Picture loadPicture(const std::string& path);
+void savePicture(const std::string& path, const Picture& picture);
+
+// File helpers shared by every writer here: the whole file, and
+// replacements that appear only once complete (std::system_error "cannot
+// write PATH" with the system's reason on failure). replaceFiles fills every
+// temporary file before renaming the first, so a failure leaves none.
+std::string readWholeFile(const std::string& path);
+void replaceFile(const std::string& path, std::string_view bytes);
+void replaceFiles(const std::vector<std::pair<std::string, std::string>>& files);
+
+}  // namespace qorl::pictures
