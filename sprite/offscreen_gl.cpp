@@ -149,7 +149,8 @@ struct OffscreenGL::Impl {
   GLuint depth = 0;
 };
 
-OffscreenGL::OffscreenGL(int width, int height, bool floatColour) : impl_(new Impl), width_(width), height_(height) {
+OffscreenGL::OffscreenGL(int width, int height, bool floatColour)
+    : impl_(new Impl), width_(width), height_(height) {
   try {
     if (width < 1 || height < 1) {
       throw OffscreenGLError("off-screen picture size must be at least 1x1, not " + sizeText(width, height));

@@ -61,7 +61,10 @@ TEST_F(PicturesTest, EachWrittenFormatReadsBack) {
     bool keepsAlpha;
     int tolerance;  // JPEG is lossy
   } cases[] = {
-      {"a.png", true, 0}, {"a.TIFF", true, 0}, {"a.bmp", false, 0}, {"a.jpg", false, 40},
+      {"a.png", true, 0},
+      {"a.TIFF", true, 0},
+      {"a.bmp", false, 0},
+      {"a.jpg", false, 40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +247,7 @@ class RenderedFrames : public PicturesTest {};
 // Pictures in, frames out: the fitted, actual-size frames hold each
 // picture's exact pixels (alpha included) centred, and nothing else.
 TEST_F(RenderedFrames, PicturesComeBackExactly) {
-  const std::vector<Picture> pictures = {gradient(16, 12), gradient(9, 5), gradient(1, 1)};
+  const std::vector<Picture> pictures = {gradient(16, 12), gradient(9, 5), gradient(3, 2)};
   const Sprite sprite = spriteFromPictures(pictures);
   const FrameGeometry geometry = fitFrames(sprite);
   EXPECT_EQ(geometry.width, 18);

@@ -24,8 +24,8 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
 int64_t parseWholeNumber(const std::string& option, const std::string& text, int64_t low, int64_t high) {
   const std::optional<int64_t> value = wholeNumber(text);
   if (!value || *value < low || *value > high) {
-    throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                     ", not \"" + text + "\"");
+    throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + text + "\"");
   }
   return *value;
 }
@@ -36,7 +36,8 @@ FrameSize parseFrameSize(const std::string& text) {
   const std::optional<int64_t> h = x == std::string::npos ? std::nullopt : wholeNumber(text.substr(x + 1));
   constexpr int64_t kMax = pictures::kMaxFrameSide;
   if (!w || !h || *w < 1 || *h < 1 || *w > kMax || *h > kMax) {
-    throw UsageError("--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(kMax) + ", not \"" + text + "\"");
+    throw UsageError("--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(kMax) + ", not \"" + text +
+                     "\"");
   }
   return {static_cast<int>(*w), static_cast<int>(*h)};
 }

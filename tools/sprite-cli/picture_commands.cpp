@@ -64,7 +64,8 @@ void oneDocument(const ParsedArgs& parsed, const Command& command) {
 }
 
 // --size and --zoom as given; FrameGeometry fills in what is left out.
-FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed, std::optional<int64_t> animation) {
+FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
+                              std::optional<int64_t> animation) {
   std::optional<int> width, height;
   std::optional<double> zoom;
   if (const auto size = parsed.option("--size")) {
@@ -85,7 +86,8 @@ int runImport(const Args& args) {
   const ParsedArgs parsed = parseArgs(args, {"-o"}, command);
   const std::string output = required(parsed, "-o", command);
   if (parsed.positional.empty())
-    throw UsageError(std::string("give at least one picture\nusage: qorl-sprite import ") + command.arguments);
+    throw UsageError(std::string("give at least one picture\nusage: qorl-sprite import ") +
+                     command.arguments);
   checkOutputs({output}, parsed.positional);
   const Sprite sprite = importPictures(parsed.positional);
   writeSpriteFile(sprite, output);
@@ -99,11 +101,14 @@ int runSheet(const Args& args) {
   const Command& command = findCommand("sheet");
   const ParsedArgs parsed = parseArgs(args, {"-o", "--data", "--size", "--zoom", "--columns"}, command);
   oneDocument(parsed, command);
-  const std::string sheetPath = required(parsed, "-o", command), atlasPath = required(parsed, "--data", command);
+  const std::string sheetPath = required(parsed, "-o", command),
+                    atlasPath = required(parsed, "--data", command);
   if (formatForPath(sheetPath) != PictureFormat::Png)
     throw UsageError("the sheet is a PNG picture: name it .png, not " + sheetPath);
-  const int columns = static_cast<int>(
-      parsed.option("--columns") ? parseWholeNumber("--columns", *parsed.option("--columns"), 1, kMaxPictureSide) : 0);
+  const int columns =
+      static_cast<int>(parsed.option("--columns")
+                           ? parseWholeNumber("--columns", *parsed.option("--columns"), 1, kMaxPictureSide)
+                           : 0);
   const std::string& input = parsed.positional[0];
   checkOutputs({sheetPath, atlasPath}, {input});
   const Sprite sprite = loadDocument(input);
@@ -115,8 +120,8 @@ int runSheet(const Args& args) {
     return total;
   }();
   std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), frames,
-              plural(frames, "frame", "frames"), layout.columns, layout.rows, layout.cellWidth, layout.cellHeight,
-              atlasPath.c_str());
+              plural(frames, "frame", "frames"), layout.columns, layout.rows, layout.cellWidth,
+              layout.cellHeight, atlasPath.c_str());
   return kExitOk;
 }
 
@@ -132,8 +137,8 @@ int runGif(const Args& args) {
   const Sprite sprite = loadDocument(input);
   const std::vector<size_t> counts = frameCounts(sprite);
   if (static_cast<uint64_t>(animation) >= counts.size()) {
-    throw CommandError(input + ": there is no animation " + std::to_string(animation + 1) + ": the document has " +
-                       std::to_string(counts.size()));
+    throw CommandError(input + ": there is no animation " + std::to_string(animation + 1) +
+                       ": the document has " + std::to_string(counts.size()));
   }
   const FrameGeometry geometry = geometryOptions(sprite, parsed, animation);
   exportGif(sprite, animation, output, geometry, kFrameDurationMs);

@@ -29,7 +29,8 @@ void disposeEachFrame(std::string& gif) {
     const unsigned marker = byteAt(i);
     if (marker == 0x3B) return;  // trailer
     if (marker == 0x21) {        // extension: label, then sub-blocks
-      if (byteAt(i + 1) == 0xF9 && byteAt(i + 2) == 4) gif[i + 3] = char((byteAt(i + 3) & ~0x1Cu) | (2u << 2));
+      if (byteAt(i + 1) == 0xF9 && byteAt(i + 2) == 4)
+        gif[i + 3] = char((byteAt(i + 3) & ~0x1Cu) | (2u << 2));
       i = skipSubBlocks(i + 2);
     } else if (marker == 0x2C) {  // image: descriptor, local colours, code size, data
       const unsigned flags = byteAt(i + 9);
@@ -53,8 +54,9 @@ std::string encodeAnimatedGif(const std::vector<Picture>& frames, int delayMs) {
     checkPicture(frames[i], "frame " + std::to_string(i + 1));
     if (frames[i].width != frames[0].width || frames[i].height != frames[0].height) {
       throw PictureError("frame " + std::to_string(i + 1) + " is " + std::to_string(frames[i].width) + "x" +
-                         std::to_string(frames[i].height) + ", but frame 1 is " + std::to_string(frames[0].width) +
-                         "x" + std::to_string(frames[0].height) + ": all frames of a GIF share one size");
+                         std::to_string(frames[i].height) + ", but frame 1 is " +
+                         std::to_string(frames[0].width) + "x" + std::to_string(frames[0].height) +
+                         ": all frames of a GIF share one size");
     }
   }
   ensureImageHandlers();

@@ -77,10 +77,12 @@ double frameReach(const Sprite& sprite, const Value& frame) {
     try {
       const double imageNum = recordField(sub, "imageNum").asReal();
       if (imageNum < 0 || imageNum != std::floor(imageNum)) continue;
-      const int64_t t = static_cast<int64_t>(imageNum) + (recordField(sub, "rgba").asReal() != 0 ? sprite.nImages() : 0);
+      const int64_t t =
+          static_cast<int64_t>(imageNum) + (recordField(sub, "rgba").asReal() != 0 ? sprite.nImages() : 0);
       const auto size = imageSize(sprite, t);
       if (!size) continue;
-      const double x = std::fabs(recordField(sub, "x").asReal()), y = std::fabs(recordField(sub, "y").asReal());
+      const double x = std::fabs(recordField(sub, "x").asReal()),
+                   y = std::fabs(recordField(sub, "y").asReal());
       const double sx = std::fabs(recordField(sub, "scaleX").asReal()),
                    sy = std::fabs(recordField(sub, "scaleY").asReal());
       // Half a pixel for the centring of odd sizes in their textures.
@@ -94,8 +96,8 @@ double frameReach(const Sprite& sprite, const Value& frame) {
 
 int checkedSide(int side, const char* what) {
   if (side < 1 || side > kMaxFrameSide) {
-    throw PictureError(std::string("the frame ") + what + " must be from 1 to " + std::to_string(kMaxFrameSide) +
-                       " pixels, not " + std::to_string(side));
+    throw PictureError(std::string("the frame ") + what + " must be from 1 to " +
+                       std::to_string(kMaxFrameSide) + " pixels, not " + std::to_string(side));
   }
   return side;
 }
@@ -104,7 +106,8 @@ int checkedSide(int side, const char* what) {
 
 std::vector<size_t> frameCounts(const Sprite& sprite) {
   std::vector<size_t> counts;
-  for (const Value& animation : sprite.animations()) counts.push_back(animation.isList() ? animation.asList().size() : 0);
+  for (const Value& animation : sprite.animations())
+    counts.push_back(animation.isList() ? animation.asList().size() : 0);
   return counts;
 }
 
@@ -137,7 +140,9 @@ FrameGeometry chooseGeometry(const Sprite& sprite, std::optional<int> width, std
 namespace {
 
 // Alpha composited "over" what is there, colour blended as the view does.
-void blendAlphaOver() { glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
+void blendAlphaOver() {
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -185,8 +190,8 @@ Picture FrameRenderer::render(int64_t animation, int64_t frame) {
                        std::to_string(counts.size()));
   }
   if (frame < 0 || static_cast<uint64_t>(frame) >= counts[size_t(animation)]) {
-    throw PictureError("animation " + std::to_string(animation + 1) + " has no frame " + std::to_string(frame + 1) +
-                       ": it has " + std::to_string(counts[size_t(animation)]));
+    throw PictureError("animation " + std::to_string(animation + 1) + " has no frame " +
+                       std::to_string(frame + 1) + ": it has " + std::to_string(counts[size_t(animation)]));
   }
   impl_->gl.makeCurrent();
   beginScenePicture(geometry_.zoom);

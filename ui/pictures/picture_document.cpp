@@ -10,8 +10,8 @@ Sprite spriteFromPictures(const std::vector<Picture>& pictures) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     const Picture& picture = pictures[i];
     checkPicture(picture, "picture " + std::to_string(i + 1));
-    rgbaImages.push_back(Value::tuple({Value(int64_t{picture.width}), Value(int64_t{picture.height}),
-                                       Value::bytes(picture.rgba)}));
+    rgbaImages.push_back(Value::tuple(
+        {Value(int64_t{picture.width}), Value(int64_t{picture.height}), Value::bytes(picture.rgba)}));
     Value frame = Sprite::_getEmptyFrame();
     Value& subframe = recordField(frame, "subframes").asList().front();
     recordField(subframe, "imageNum") = Value(static_cast<int64_t>(i));
@@ -26,7 +26,8 @@ Sprite spriteFromPictures(const std::vector<Picture>& pictures) {
   sprite.setAttr("rgbaImages", Value::list(std::move(rgbaImages)));
   sprite.setAttr("ntextures", Value(static_cast<int64_t>(pictures.size())));
   sprite.setAttr("pal", Value::bytes(std::string(1024, '\0')));
-  for (const char* channel : {"palR", "palG", "palB"}) sprite.setAttr(channel, Value::list(List(256, Value(0))));
+  for (const char* channel : {"palR", "palG", "palB"})
+    sprite.setAttr(channel, Value::list(List(256, Value(0))));
   sprite.setAttr("textures", Value::list());
   sprite.setAttr("texsize", Value::list());
   sprite.validate();

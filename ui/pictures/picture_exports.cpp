@@ -23,7 +23,8 @@ void checkOutputs(const std::vector<std::string>& outputs, const std::vector<std
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (const std::string& input : inputs)
       if (sameFile(outputs[i], input))
-        throw PictureError(outputs[i] + ": is also an input, and inputs are never written; choose another output");
+        throw PictureError(outputs[i] +
+                           ": is also an input, and inputs are never written; choose another output");
     for (size_t j = 0; j < i; ++j)
       if (sameFile(outputs[i], outputs[j]))
         throw PictureError(outputs[i] + ": given for two outputs; choose two different files");
@@ -46,8 +47,8 @@ std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geo
   return frames;
 }
 
-std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder, const std::string& name,
-                                      const FrameGeometry& geometry) {
+std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder,
+                                      const std::string& name, const FrameGeometry& geometry) {
   if (name.empty() || name.find('/') != std::string::npos)
     throw PictureError("frame files need a plain name without '/', not \"" + name + "\"");
   std::error_code ec;
@@ -80,13 +81,14 @@ SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, cons
   const fs::path atlasFolder = fs::absolute(fs::path(atlasPath)).parent_path();
   fs::path image = fs::absolute(fs::path(sheetPath)).lexically_relative(atlasFolder);
   if (image.empty()) image = fs::path(sheetPath).filename();
-  const std::string atlas = sheetAtlasJson(layout, counts, fs::path(sheetPath).stem().string(), image.string());
+  const std::string atlas =
+      sheetAtlasJson(layout, counts, fs::path(sheetPath).stem().string(), image.string());
   replaceFiles({{sheetPath, encodePicture(sheet, PictureFormat::Png)}, {atlasPath, atlas}});
   return layout;
 }
 
-void exportGif(const Sprite& sprite, int64_t animation, const std::string& path, const FrameGeometry& geometry,
-               int delayMs) {
+void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+               const FrameGeometry& geometry, int delayMs) {
   const std::vector<Picture> frames = renderFrames(sprite, geometry, animation);
   if (frames.empty()) throw PictureError("animation " + std::to_string(animation + 1) + " has no frames");
   saveAnimatedGif(path, frames, delayMs);

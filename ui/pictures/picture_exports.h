@@ -22,8 +22,8 @@ std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geo
 
 // FOLDER/NAME_aA_fF.png for every frame of every animation (A and F from
 // 1); returns the paths written. The folder must exist.
-std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder, const std::string& name,
-                                      const FrameGeometry& geometry);
+std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder,
+                                      const std::string& name, const FrameGeometry& geometry);
 
 // The sheet picture (PNG) and its JSON atlas; `columns` 0 lays the sheet
 // out about square. Returns the layout used.
@@ -31,8 +31,8 @@ SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, cons
                         const FrameGeometry& geometry, int columns);
 
 // Animation `animation` (from 0) as a looping GIF, `delayMs` per frame.
-void exportGif(const Sprite& sprite, int64_t animation, const std::string& path, const FrameGeometry& geometry,
-               int delayMs);
+void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+               const FrameGeometry& geometry, int delayMs);
 
 // PictureError when `output` names the same file as one of `inputs`, or
 // two outputs name one file: inputs are never written.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/mstream.h>
 #include <wx/palette.h>
 #include <wx/quantize.h>
@@ -76,24 +75,27 @@ std::string withReason(const std::string& message, const HandlerMessages& log) {
 void checkPicture(const Picture& picture, const std::string& what) {
   if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPictureSide ||
       picture.height > kMaxPictureSide) {
-    throw PictureError(what + ": a picture must be from 1x1 to " + sizeText(kMaxPictureSide, kMaxPictureSide) +
-                       " pixels, not " + sizeText(picture.width, picture.height));
+    throw PictureError(what + ": a picture must be from 1x1 to " +
+                       sizeText(kMaxPictureSide, kMaxPictureSide) + " pixels, not " +
+                       sizeText(picture.width, picture.height));
   }
   const uint64_t expected = uint64_t(picture.width) * uint64_t(picture.height) * 4;
   if (picture.rgba.size() != expected) {
     throw PictureError(what + ": a " + sizeText(picture.width, picture.height) + " RGBA picture needs " +
-                       std::to_string(expected) + " bytes of pixels, not " + std::to_string(picture.rgba.size()));
+                       std::to_string(expected) + " bytes of pixels, not " +
+                       std::to_string(picture.rgba.size()));
   }
 }
 
 PictureFormat formatForPath(const std::string& path) {
   static const std::map<std::string, PictureFormat> kFormats = {
-      {"png", PictureFormat::Png},  {"bmp", PictureFormat::Bmp},   {"jpg", PictureFormat::Jpeg},
+      {"png", PictureFormat::Png},   {"bmp", PictureFormat::Bmp},  {"jpg", PictureFormat::Jpeg},
       {"jpeg", PictureFormat::Jpeg}, {"tif", PictureFormat::Tiff}, {"tiff", PictureFormat::Tiff},
       {"gif", PictureFormat::Gif}};
   const auto found = kFormats.find(lowerExtension(path));
   if (found == kFormats.end()) {
-    throw PictureError(path + ": cannot tell the picture format from the name; use .png, .bmp, .jpg, .tif or .gif");
+    throw PictureError(path +
+                       ": cannot tell the picture format from the name; use .png, .bmp, .jpg, .tif or .gif");
   }
   return found->second;
 }
@@ -176,7 +178,9 @@ wxImage toPalettedImage(const Picture& picture) {
   const size_t n = size_t(picture.width) * size_t(picture.height);
   const auto* px = reinterpret_cast<const unsigned char*>(picture.rgba.data());
   auto opaque = [&](size_t i) { return px[i * 4 + 3] >= 128; };
-  auto key = [&](size_t i) { return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]; };
+  auto key = [&](size_t i) {
+    return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2];
+  };
 
   // Exact colours when they fit; stop counting once they cannot.
   std::map<uint32_t, int> colours;
@@ -280,9 +284,9 @@ std::string encodePicture(const Picture& picture, PictureFormat format) {
   ensureImageHandlers();
   HandlerMessages log;
   // JPEG and BMP files keep colour only; the others keep alpha too.
-  wxImage image = format == PictureFormat::Gif ? toPalettedImage(picture)
-                                               : toWxImage(picture, format == PictureFormat::Png ||
-                                                                        format == PictureFormat::Tiff);
+  wxImage image = format == PictureFormat::Gif
+                      ? toPalettedImage(picture)
+                      : toWxImage(picture, format == PictureFormat::Png || format == PictureFormat::Tiff);
   if (format == PictureFormat::Jpeg) image.SetOption(wxIMAGE_OPTION_QUALITY, 95);
   wxMemoryOutputStream stream;
   if (!image.SaveFile(stream, bitmapType(format))) {
@@ -337,7 +341,9 @@ void replaceFiles(const std::vector<std::pair<std::string, std::string>>& files)
   }
 }
 
-void replaceFile(const std::string& path, std::string_view bytes) { replaceFiles({{path, std::string(bytes)}}); }
+void replaceFile(const std::string& path, std::string_view bytes) {
+  replaceFiles({{path, std::string(bytes)}});
+}
 
 Picture loadPicture(const std::string& path) { return decodePicture(readWholeFile(path), path); }
 

@@ -83,7 +83,9 @@ void bindQorlImageModule(py::module_& m) {
 
   m.def(
       "load",
-      [](py::handle path) { return pictureResult(translated([&] { return loadPicture(pathArgument(path)); })); },
+      [](py::handle path) {
+        return pictureResult(translated([&] { return loadPicture(pathArgument(path)); }));
+      },
       py::arg("path"),
       "(width, height, rgba) of a picture file in any format the toolkit reads (PNG, BMP,\n"
       "GIF, JPEG, TGA, TIFF, PCX, PNM, ICO); rows bottom first.");
@@ -124,10 +126,11 @@ void bindQorlImageModule(py::module_& m) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
-        return py::bytes(translated([&] { return FrameRenderer(sprite, geometry).render(animation, frame); }).rgba);
+        return py::bytes(
+            translated([&] { return FrameRenderer(sprite, geometry).render(animation, frame); }).rgba);
       },
-      py::arg("sprite"), py::arg("animation"), py::arg("frame"), py::arg("width") = 400, py::arg("height") = 400,
-      py::arg("zoom") = 10.0,
+      py::arg("sprite"), py::arg("animation"), py::arg("frame"), py::arg("width") = 400,
+      py::arg("height") = 400, py::arg("zoom") = 10.0,
       "RGBA bytes (bottom row first) of one frame drawn as the view draws it at that size\n"
       "and zoom. The document is read only; its own textures are left alone.");
   m.def(
@@ -177,13 +180,14 @@ void bindQorlImageModule(py::module_& m) {
       "returns the paths. Size and zoom default to fit_frames(sprite).");
   m.def(
       "export_sheet",
-      [](py::handle document, py::handle sheetPath, py::handle atlasPath, int columns, std::optional<int> width,
-         std::optional<int> height, std::optional<double> zoom) {
+      [](py::handle document, py::handle sheetPath, py::handle atlasPath, int columns,
+         std::optional<int> width, std::optional<int> height, std::optional<double> zoom) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string sheet = pathArgument(sheetPath), atlas = pathArgument(atlasPath);
         const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
-        const SheetLayout layout = translated([&] { return exportSheet(sprite, sheet, atlas, geometry, columns); });
+        const SheetLayout layout =
+            translated([&] { return exportSheet(sprite, sheet, atlas, geometry, columns); });
         return py::make_tuple(layout.width(), layout.height());
       },
       py::arg("sprite"), py::arg("sheet_path"), py::arg("atlas_path"), py::arg("columns") = 0,

@@ -34,7 +34,9 @@ std::string rect(int x, int y, int w, int h) {
          ", \"h\": " + std::to_string(h) + "}";
 }
 
-std::string size(int w, int h) { return "{\"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}"; }
+std::string size(int w, int h) {
+  return "{\"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ std::string frameName(const std::string& name, size_t animation, size_t frame) {
 }
 
 SheetLayout layoutSheet(size_t frames, int cellWidth, int cellHeight, int columns) {
-  if (columns < 0) throw PictureError("the number of columns must not be negative, not " + std::to_string(columns));
+  if (columns < 0)
+    throw PictureError("the number of columns must not be negative, not " + std::to_string(columns));
   if (frames == 0) throw PictureError("the document has no frames to put on a sheet");
   SheetLayout layout;
   layout.cellWidth = cellWidth;
@@ -55,7 +58,8 @@ SheetLayout layoutSheet(size_t frames, int cellWidth, int cellHeight, int column
   }
   layout.columns = static_cast<int>(std::min<size_t>(size_t(columns), frames));
   layout.rows = static_cast<int>((frames + size_t(layout.columns) - 1) / size_t(layout.columns));
-  if (int64_t(cellWidth) * layout.columns > kMaxPictureSide || int64_t(cellHeight) * layout.rows > kMaxPictureSide) {
+  if (int64_t(cellWidth) * layout.columns > kMaxPictureSide ||
+      int64_t(cellHeight) * layout.rows > kMaxPictureSide) {
     throw PictureError("a sheet of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
                        " cells of " + std::to_string(cellWidth) + "x" + std::to_string(cellHeight) +
                        " pixels is larger than " + std::to_string(kMaxPictureSide) +
@@ -93,18 +97,22 @@ std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>&
   for (size_t a = 0; a < framesPerAnimation.size(); ++a) {
     if (framesPerAnimation[a] == 0) continue;
     if (!tags.empty()) tags += ",\n";
-    tags += "      {\"name\": " + jsonString("anim" + std::to_string(a + 1)) + ", \"from\": " + std::to_string(index) +
-            ", \"to\": " + std::to_string(index + framesPerAnimation[a] - 1) + ", \"direction\": \"forward\"}";
+    tags += "      {\"name\": " + jsonString("anim" + std::to_string(a + 1)) +
+            ", \"from\": " + std::to_string(index) +
+            ", \"to\": " + std::to_string(index + framesPerAnimation[a] - 1) +
+            ", \"direction\": \"forward\"}";
     for (size_t f = 0; f < framesPerAnimation[a]; ++f, ++index) {
       const int x = int(index % size_t(layout.columns)) * w, y = int(index / size_t(layout.columns)) * h;
       if (!frames.empty()) frames += ",\n";
       frames += "    " + jsonString(frameName(name, a, f)) + ": {\"frame\": " + rect(x, y, w, h) +
                 ", \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": " + rect(0, 0, w, h) +
-                ", \"sourceSize\": " + size(w, h) + ", \"duration\": " + std::to_string(kFrameDurationMs) + "}";
+                ", \"sourceSize\": " + size(w, h) + ", \"duration\": " + std::to_string(kFrameDurationMs) +
+                "}";
     }
   }
-  return "{\n  \"frames\": {\n" + frames + "\n  },\n  \"meta\": {\n    \"app\": \"qorl\",\n    \"version\": " +
-         jsonString(QORL_VERSION) + ",\n    \"image\": " + jsonString(imageFile) +
+  return "{\n  \"frames\": {\n" + frames +
+         "\n  },\n  \"meta\": {\n    \"app\": \"qorl\",\n    \"version\": " + jsonString(QORL_VERSION) +
+         ",\n    \"image\": " + jsonString(imageFile) +
          ",\n    \"format\": \"RGBA8888\",\n    \"size\": " + size(layout.width(), layout.height()) +
          ",\n    \"scale\": \"1\",\n    \"frameTags\": [\n" + tags + "\n    ]\n  }\n}\n";
 }

@@ -1,0 +1,52 @@
+"""What the bundled picture plugins share: the wildcards of their dialogs,
+paths with the right extension, the last answers for "Repeat last command",
+and one way to tell the user what went wrong."""
+import os
+
+import qorl
+
+READABLE = ("Pictures (*.png;*.bmp;*.gif;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico)|"
+            "*.png;*.bmp;*.gif;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico|All files (*)|*")
+PNG = "PNG pictures (*.png)|*.png"
+GIF = "GIF animations (*.gif)|*.gif"
+
+# The answers of each plugin's last run, by plugin name: a repeated run
+# (the trailing 1 of "Repeat last command") uses them without asking again.
+_last = {}
+
+
+def remembered(plugin, repeated):
+    return _last.get(plugin) if repeated else None
+
+
+def remember(plugin, answers):
+    _last[plugin] = answers
+
+
+def with_extension(path, extension):
+    """The path, with `extension` added when it has another one or none."""
+    return path if path.lower().endswith(extension) else path + extension
+
+
+def stem(path):
+    return os.path.splitext(os.path.basename(path))[0]
+
+
+def export_path(plugin, document, repeated, message, wildcard, default):
+    """Where an exporter writes: asked for (the last answer again on a
+    repeated run), or None when there is nothing to do."""
+    if document is None:
+        qorl.message("There is no document to export: open or import one first.", plugin)
+        return None
+    return remembered(plugin, repeated) or qorl.askSavePath(message, wildcard, default)
+
+
+def failed(caption, what, error):
+    """Tells the user that `what` failed and why; the plugin then returns."""
+    # An OSError's own text, without its "[Errno N]" prefix.
+    reason = error.args[1] if isinstance(error, OSError) and len(error.args) > 1 else error
+    qorl.message("%s failed:\n%s" % (what, reason), caption)
+
+
+def done(window, text):
+    window.SetStatusText(text)

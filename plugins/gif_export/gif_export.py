@@ -1,0 +1,32 @@
+"""Bundled exporter: the current animation as an animated GIF."""
+import qorlimage
+from picture_plugins import GIF, done, export_path, failed, remember, with_extension
+
+name = "Export animation as GIF..."
+type = "exporter"
+doc = """Export animation as GIF
+
+Renders the current animation (the one the animation control shows) frame by
+frame, exactly as the view draws it, into an animated GIF that plays at the
+editor's playback speed (100 ms a frame) and loops forever.
+
+Frames are the smallest square that holds every frame of the animation
+around the sprite origin at actual size. Pixels less than half opaque are
+transparent; a frame with more than 255 colours is reduced by the toolkit's
+colour quantiser. "Repeat last command" writes the current animation to the
+same file again without asking."""
+
+
+def saveSprite(window, document, repeated=0):
+    path = export_path(name, document, repeated, "Export animation as GIF", GIF, "animation.gif")
+    if not path:
+        return
+    path = with_extension(path, ".gif")
+    animation = window.animspin.GetValue() - 1
+    try:
+        qorlimage.export_gif(document, animation, path, qorlimage.FRAME_DURATION_MS)
+    except (OSError, ValueError, RuntimeError) as error:
+        failed(name, "Exporting the animation", error)
+        return
+    remember(name, path)
+    done(window, "Animation %d written to %s" % (animation + 1, path))

@@ -1,0 +1,148 @@
+"""qorl-sprite import, sheet and gif as built, on pictures this test writes
+with its own PNG writer and reads back with its own readers: pictures in,
+document, sheet and atlas out with the same pixels; the GIF's frames, delays
+and loop; bad input failing with a message, the right status and no output;
+inputs never written. Needs a display for drawing (xvfb-run)."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from editor_run import BUILD_DIR  # noqa: E402
+from picture_files import crop, gif_blocks, read_png, write_png  # noqa: E402
+
+QORL_SPRITE = os.path.join(BUILD_DIR, "qorl-sprite")
+
+
+def pattern(width, height, seed):
+    """Top-first RGBA where every pixel differs and alpha runs 0..255."""
+    return bytes(v & 0xFF for y in range(height) for x in range(width)
+                 for v in (x * 37 + seed, y * 41 + 3, x * y + seed * 7, x * 29 + y * 53 + seed))
+
+
+def next_power_of_two(n):
+    p = 1
+    while p < n:
+        p *= 2
+    return p
+
+
+class PictureCommands(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="qorl-pictures-cli-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        # Three pictures, two of odd width.
+        self.pictures = [(16, 12, pattern(16, 12, 1)), (9, 5, pattern(9, 5, 2)), (3, 2, pattern(3, 2, 3))]
+        self.paths = []
+        for i, (w, h, rgba) in enumerate(self.pictures):
+            self.paths.append(self.path("in%d.png" % i))
+            write_png(self.paths[-1], w, h, rgba)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def run_tool(self, *args):
+        return subprocess.run([QORL_SPRITE] + list(args), capture_output=True, text=True, timeout=120)
+
+    def snapshot(self):
+        """Every file in the work folder with its bytes."""
+        files = {}
+        for name in sorted(os.listdir(self.work)):
+            with open(self.path(name), "rb") as f:
+                files[name] = f.read()
+        return files
+
+    def imported(self):
+        result = self.run_tool("import", *self.paths, "-o", self.path("doc.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.path("doc.sprite")
+
+    def test_pictures_in_sheet_and_atlas_out_give_back_the_same_pixels(self):
+        before = self.snapshot()
+        document = self.imported()
+        for name, data in before.items():
+            with open(self.path(name), "rb") as f:
+                self.assertEqual(f.read(), data, "input %s untouched" % name)
+        result = self.run_tool("sheet", document, "-o", self.path("walk.png"), "--data", self.path("walk.json"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("walk.json")) as f:
+            atlas = json.load(f)
+        width, height, sheet = read_png(self.path("walk.png"))
+        meta = atlas["meta"]
+        self.assertEqual((meta["app"], meta["image"], meta["format"], meta["scale"]),
+                         ("qorl", "walk.png", "RGBA8888", "1"))
+        self.assertEqual(meta["size"], {"w": width, "h": height})
+        self.assertEqual(meta["frameTags"], [{"name": "anim1", "from": 0, "to": 2, "direction": "forward"}])
+        self.assertEqual(list(atlas["frames"]), ["walk_a1_f1", "walk_a1_f2", "walk_a1_f3"])
+        for (w, h, rgba), entry in zip(self.pictures, atlas["frames"].values()):
+            rect = entry["frame"]
+            self.assertEqual((entry["rotated"], entry["trimmed"], entry["duration"]), (False, False, 100))
+            self.assertEqual(entry["sourceSize"], {"w": rect["w"], "h": rect["h"]})
+            self.assertEqual(entry["spriteSourceSize"], {"x": 0, "y": 0, "w": rect["w"], "h": rect["h"]})
+            cell = crop(width, sheet, rect["x"], rect["y"], rect["w"], rect["h"])
+            # Actual size, centred: the picture sits centred in its
+            # power-of-two texture, which is centred in the cell.
+            tw, th = next_power_of_two(w), next_power_of_two(h)
+            left = rect["w"] // 2 - tw // 2 + (tw - w) // 2
+            bottom = rect["h"] // 2 - th // 2 + (th - h) // 2
+            top = rect["h"] - bottom - h
+            self.assertEqual(crop(rect["w"], cell, left, top, w, h), bytes(
+                0 if rgba[i - i % 4 + 3] == 0 and i % 4 < 3 else rgba[i] for i in range(len(rgba))))
+            outside = [cell[i + 3] for i in range(0, len(cell), 4)
+                       if not (left <= (i // 4) % rect["w"] < left + w and top <= (i // 4) // rect["w"] < top + h)]
+            self.assertEqual(set(outside), {0}, "nothing drawn outside the picture")
+
+    def test_sheet_options_and_gif(self):
+        document = self.imported()
+        result = self.run_tool("sheet", document, "-o", self.path("s.png"), "--data", self.path("s.json"),
+                               "--size", "40x30", "--columns", "1", "--zoom", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_png(self.path("s.png"))[:2], (40, 90))
+
+        result = self.run_tool("gif", document, "-o", self.path("a.gif"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        gif = gif_blocks(self.path("a.gif"))
+        self.assertEqual(gif["size"], (18, 18))
+        self.assertEqual(gif["loops"], 0, "loops forever")
+        self.assertEqual(gif["frames"], [{"delay_cs": 10, "disposal": 2, "transparent": True}] * 3)
+
+    def test_bad_input_fails_with_a_message_and_no_output(self):
+        document = self.imported()
+        with open(self.path("cut.png"), "wb") as f, open(self.paths[0], "rb") as whole:
+            f.write(whole.read()[:60])
+        with open(self.path("plain"), "w") as f:
+            f.write("a file where a folder should be")
+        before = self.snapshot()
+        cases = [
+            (["import", self.path("missing.png"), "-o", self.path("x.sprite")], 1, "cannot read"),
+            (["import", self.path("cut.png"), "-o", self.path("x.sprite")], 1, "cut.png: not a picture"),
+            (["import", self.paths[0], "-o", self.path("plain/x.sprite")], 1, "plain/x.sprite"),
+            (["import", self.paths[0], "-o", self.paths[0]], 1, "inputs are never written"),
+            (["import", "-o", self.path("x.sprite")], 2, "at least one picture"),
+            (["import", self.paths[0]], 2, "-o is needed"),
+            (["sheet", document, "-o", self.path("x.png")], 2, "--data is needed"),
+            (["sheet", document, "-o", self.path("x.bmp"), "--data", self.path("x.json")], 2, "name it .png"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", document], 1, "inputs are never written"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("plain/x.json")], 1,
+             "cannot write"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--columns", "0"], 2,
+             "--columns needs"),
+            (["sheet", self.paths[0], "-o", self.path("x.png"), "--data", self.path("x.json")], 1, "in0.png"),
+            (["gif", document, "-o", self.path("x.gif"), "--anim", "2"], 1, "no animation 2"),
+            (["gif", document, "-o", self.path("x.gif"), "--size", "0x4"], 2, "--size needs"),
+            (["gif", document, "-o", self.path("x.gif"), "--zoom", "near"], 2, "--zoom needs"),
+            (["gif", document, "-o", self.path("x.gif"), "--bogus", "1"], 2, "unknown option --bogus"),
+        ]
+        for args, status, message in cases:
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, status, (args, result.stderr))
+            self.assertIn(message, result.stderr, args)
+        self.assertEqual(self.snapshot(), before, "no output, nothing half-written, inputs as they were")
+
+
+if __name__ == "__main__":
+    unittest.main()
