@@ -3,15 +3,15 @@
 // and laid out, and frames rendered off screen (Mesa under Xvfb) giving back
 // the pixels that went in.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/gifdecod.h>
 #include <wx/mstream.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "sprite/offscreen_gl.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 #include "ui/pictures/animated_gif.h"
 #include "ui/pictures/frame_renderer.h"
 #include "ui/pictures/picture_document.h"
@@ -43,15 +43,8 @@ uint8_t at(const Picture& p, int x, int y, int c) {
 
 class PicturesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qorl-pictures-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  test::TempDir dir_;
 };
 
 TEST_F(PicturesTest, EachWrittenFormatReadsBack) {
@@ -114,10 +107,10 @@ TEST_F(PicturesTest, ReadsEveryHandlerFormat) {
 }
 
 TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
-  std::ofstream(path("empty.png")).close();
-  std::string png = encodePicture(gradient(8, 8), PictureFormat::Png);
-  std::ofstream(path("cut.png"), std::ios::binary) << png.substr(0, png.size() / 2);
-  std::ofstream(path("text.png")) << "not a picture";
+  test::writeFile(path("empty.png"), "");
+  const std::string png = encodePicture(gradient(8, 8), PictureFormat::Png);
+  test::writeFile(path("cut.png"), png.substr(0, png.size() / 2));
+  test::writeFile(path("text.png"), "not a picture");
 
   try {
     loadPicture(path("missing.png"));
@@ -145,7 +138,7 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   }
   // Nothing half-written was left behind: only the fixtures are there.
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+  for (const auto& entry : fs::directory_iterator(dir_.str())) files += entry.is_regular_file();
   EXPECT_EQ(files, 3u);
 }
 
@@ -158,10 +151,7 @@ TEST_F(PicturesTest, AnimatedGifReadsBackWithTheToolkitsReader) {
     second.rgba += i == 5 ? std::string(4, '\0') : std::string{char(5), char(250), char(6), char(255)};
   }
   saveAnimatedGif(path("a.gif"), {first, second}, 100);
-  const std::string bytes = [&] {
-    std::ifstream in(path("a.gif"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
+  const std::string bytes = test::readFile(path("a.gif"));
   wxMemoryInputStream stream(bytes.data(), bytes.size());
   wxGIFDecoder decoder;
   ASSERT_EQ(decoder.LoadGIF(stream), wxGIF_OK);
@@ -309,7 +299,7 @@ TEST_F(RenderedFrames, SheetAndAtlasAllOrNothing) {
   EXPECT_EQ(layout.rows, 2);
   EXPECT_EQ(loadPicture(path("s.png")).height, 2 * geometry.height);
   EXPECT_THROW(exportFrames(sprite, path("missing"), "x", geometry), std::system_error);
-  EXPECT_EQ(exportFrames(sprite, dir_.string(), "walk", geometry).back(), path("walk_a1_f2.png"));
+  EXPECT_EQ(exportFrames(sprite, dir_.str(), "walk", geometry).back(), path("walk_a1_f2.png"));
 }
 
 }  // namespace
