@@ -85,4 +85,22 @@ Sprite structureHeavySprite() {
   return s;
 }
 
+Sprite twoThousandSubframesSprite() {
+  Sprite s = baseSprite(20, 0, 0);
+  List& anims = s.animations();
+  for (int a = 0; a < 100; ++a) {
+    List frames;
+    for (int f = 0; f < 20; ++f) {
+      Value frame = Sprite::_getEmptyFrame();
+      recordField(frame, "extraX") = f;
+      Value& sub = recordField(frame, "subframes").asList()[0];
+      recordField(sub, "x") = a - 50;
+      recordField(sub, "imageNum") = (a + f) % 20;
+      frames.push_back(frame);
+    }
+    anims.push_back(Value::list(std::move(frames)));
+  }
+  return s;
+}
+
 }  // namespace qorl::bench

@@ -1,6 +1,7 @@
-// The two documents the file benchmarks measure: pixel-heavy (400 RGBA
-// images of 256x256, about 100 MB) and structure-heavy (2,000 animations of
-// 20 frames of 5 subframes). Contents are deterministic.
+// The documents the benchmarks measure: pixel-heavy (400 RGBA images of
+// 256x256, about 100 MB), structure-heavy (2,000 animations of 20 frames of
+// 5 subframes) and an editing-sized one (100 animations of 20 frames of one
+// subframe: 2,000 subframes, 20 palette images). Contents are deterministic.
 #pragma once
 
 #include "sprite/sprite.h"
@@ -9,5 +10,6 @@ namespace qorl::bench {
 
 Sprite pixelHeavySprite();
 Sprite structureHeavySprite();
+Sprite twoThousandSubframesSprite();
 
 }  // namespace qorl::bench
