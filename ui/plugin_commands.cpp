@@ -62,6 +62,11 @@ PluginSlot pluginFor(qorlMainFrame& frame, int id, bool help) {
 // set-up as Open: anything but a sound Sprite is an error and changes
 // nothing.
 void takeImportedDocument(qorlMainFrame& frame, py::handle result) {
+  py::module_::import("sprite");  // registers the type
+  if (!py::isinstance<qorl::Sprite>(result)) {
+    throw std::invalid_argument(std::string("getSprite gave a ") + Py_TYPE(result.ptr())->tp_name +
+                                ", which is not a sprite.Sprite");
+  }
   frame.setDocument(qorl::python::spriteFromPython(result));
 }
 
