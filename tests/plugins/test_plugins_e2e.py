@@ -8,13 +8,13 @@ import os
 import pickle
 import shutil
 import subprocess
+import sys
 import tempfile
 import textwrap
 import unittest
 
-BUILD_DIR = os.environ.get("QORL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-SOURCE_DIR = os.environ.get("QORL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-QORL = os.path.join(BUILD_DIR, "qorl")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from editor_run import QORL, SOURCE_DIR  # noqa: E402
 
 
 def read_document(path):

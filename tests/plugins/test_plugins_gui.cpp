@@ -2,6 +2,7 @@
 // write, the Plugins and Help menus, running, repeating and reloading
 // plugins, importer results, the help dialog, and the window object that
 // plugin code receives.
+#include <pybind11/eval.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -14,12 +15,15 @@
 #include <set>
 
 #include "pluginhost/discovery.h"
-#include "tests/ui/test_layout_fixture.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
 #include "ui/scrolled_message_dialog.h"
 
 namespace fs = std::filesystem;
 namespace py = pybind11;
-using namespace qorl::uitest;
+using namespace qorl::test;
 
 namespace {
 
@@ -86,7 +90,7 @@ std::vector<std::string> names(const qorl::PluginList& plugins) {
 class PluginsTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = makeTempDir();
+    root = dir.str();
     fs::create_directories(root + "/plugins/common");
     write("plugins/common/testcommon.py", kCommon);
     savedPath = py::list(py::module_::import("sys").attr("path"));
@@ -110,7 +114,7 @@ class PluginsTest : public testing::Test {
   void write(const std::string& relative, const std::string& text) {
     const fs::path path = fs::path(root) / relative;
     fs::create_directories(path.parent_path());
-    writeBytes(path.string(), text);
+    writeFile(path.string(), text);
   }
 
   void plugin(const std::string& dir, const std::string& text) {
@@ -128,7 +132,8 @@ class PluginsTest : public testing::Test {
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
     frame->Show();
-    for (int i = 0; i < 400 && !frame->glcanvas->MakeCurrent(); ++i) pump(5);
+    ASSERT_TRUE(pumpUntil([&] { return frame->glcanvas->MakeCurrent(); }))
+        << "the view never got a GL context";
     pump(20);
   }
 
@@ -148,14 +153,11 @@ class PluginsTest : public testing::Test {
     return lines;
   }
 
-  void command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-  }
+  void command(int id) { qorl::test::command(frame, id); }
 
   wxMenu* menu(const char* title) { return frame->menubar->GetMenu(frame->menubar->FindMenu(title)); }
 
+  TempDir dir;
   std::string root;
   py::list savedPath;
   py::set savedModules;
@@ -290,7 +292,8 @@ TEST_F(PluginsTest, AnImporterResultThatIsNoSoundSpriteChangesNothing) {
          "import testcommon\nname = 'Varies'\ntype = 'importer'\nresult = None\n"
          "def getSprite(window):\n    return eval(result, vars(testcommon))\n");
   open();
-  frame->setDocument(makeDocument({3, 2}));
+  frame->setDocument(
+      DocumentBuilder().rgbaImage(2, 2, solidRgba(2, 2, {255, 255, 255, 255})).animations({3, 2}).shared());
   frame->animspin->SetValue(2);
   frame->frameslider->SetValue(2);
   const auto before = frame->sprite;
@@ -343,7 +346,8 @@ TEST_F(PluginsTest, ExportersGetTheCurrentDocumentOrNone) {
   plugin("exp", exporter("Writer"));
   open();
   command(350);
-  frame->setDocument(makeDocument({1}));
+  frame->setDocument(
+      DocumentBuilder().rgbaImage(1, 1, solidRgba(1, 1, {0, 0, 0, 255})).animations({1}).shared());
   command(350);
   command(301);
   EXPECT_EQ(
@@ -434,7 +438,8 @@ TEST_F(PluginsTest, HelpShowsTheDocInAScrolledMessageDialog) {
 
 TEST_F(PluginsTest, TheWindowObjectChecksDocumentsAndOutlivesNothing) {
   open();
-  frame->setDocument(makeDocument({2}));
+  frame->setDocument(
+      DocumentBuilder().rgbaImage(1, 1, solidRgba(1, 1, {0, 0, 0, 255})).animations({2}).shared());
   const auto before = frame->sprite;
   EXPECT_TRUE(eval("window is qorl.main_window()").cast<bool>());
 
@@ -496,5 +501,3 @@ TEST_F(PluginsTest, AFailingPluginShowsItsErrorInTheStatusBarAndNothingEscapes) 
 }
 
 }  // namespace
-
-int main(int argc, char** argv) { return runGuiTests(argc, argv); }
