@@ -4,8 +4,10 @@ author would: from call_after, through the window object and with the
 dialogs answered from qorl.queue_dialog_answers, it opens a document, edits
 it, saves it, and closes the window. Needs a display (xvfb-run)."""
 import ast
+import csv
 import os
 import pickle
+import re
 import shutil
 import subprocess
 import sys
@@ -139,6 +141,33 @@ class ScriptedEditor(unittest.TestCase):
         with open(os.path.join(self.work, "sample.sprite"), "rb") as opened, \
                 open(os.path.join(SOURCE_DIR, "examples", "sample.sprite"), "rb") as source:
             self.assertEqual(opened.read(), source.read(), "the opened document was written to")
+
+
+    def test_the_documented_plugins_work_as_documented(self):
+        """Every plugin in docs/plugins.md that names its file, written where
+        it says, run by the documented scripted run in the packed editor."""
+        with open(os.path.join(SOURCE_DIR, "docs", "plugins.md")) as f:
+            documentation = f.read()
+        blocks = re.findall(r"^###[^\n]*`plugins/(\w+)/(\w+)\.py`.*?```python\n(.*?)```", documentation,
+                            re.S | re.M)
+        self.assertEqual([b[0] for b in blocks], ["blank_sprite", "frame_table", "shift_animation", "scripted_run"])
+        for directory, module, text in blocks:
+            self.assertEqual(directory, module)
+            self.plugin(directory, text)
+        result = subprocess.run([QORL], cwd=self.work, capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        self.assertNotIn("Can't import", result.stdout)
+
+        saved = read_document(os.path.join(self.work, "blank.sprite"))
+        width, height, pixels = saved["rgbaImages"][0]
+        self.assertEqual((width, height, pixels), (16, 8, "\0" * (16 * 8 * 4)))  # read as latin-1 text
+        sub = saved["animations"][0][0]["subframes"][0]
+        self.assertEqual((sub["x"], sub["y"]), (6, -2))  # shifted twice
+        with open(os.path.join(self.work, "frames.csv"), newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows, [["animation", "frame", "subframe", "image", "x", "y", "direction", "scaleX", "scaleY"],
+                                ["1", "1", "1", "0", "6", "-2", "1", "1.0", "1.0"]])
 
 
 if __name__ == "__main__":
