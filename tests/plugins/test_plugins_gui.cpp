@@ -217,6 +217,7 @@ TEST_F(PluginsTest, RejectedPluginsAreReportedAndPluginsWithoutNameOrTypeAreNot)
   plugin("syntax", "name = 'Syntax'\ntype = 'tool'\ndef execute(w:\n");
   plugin("raises", "raise RuntimeError('top-level failure')\n");
   plugin("bad-name", tool("Bad name"));
+  plugin("caf\xe9", tool("Not UTF-8"));  // a name of any bytes, printed as it is
   plugin("noname", "type = 'tool'\ndef execute(w): pass\n");
   plugin("notype", "name = 'No type'\ndef execute(w): pass\n");
   write("plugins/plainfile.py", tool("Plain file"));
@@ -226,7 +227,7 @@ TEST_F(PluginsTest, RejectedPluginsAreReportedAndPluginsWithoutNameOrTypeAreNot)
   EXPECT_EQ(cantImportLines(),
             (std::set<std::string>{"Can't import nocall", "Can't import notcallable",
                                    "Can't import wrongtype", "Can't import numbername", "Can't import syntax",
-                                   "Can't import raises", "Can't import bad-name"}));
+                                   "Can't import raises", "Can't import bad-name", "Can't import caf\xe9"}));
   EXPECT_EQ(names(frame->toolplugins), std::vector<std::string>{"Good"});
   EXPECT_TRUE(frame->importplugins.empty());
   // Errors come with their traceback on standard error.
@@ -486,6 +487,21 @@ except TypeError:
     }
   }
   EXPECT_THROW(slider.attr("GetValue")(), py::error_already_set);
+}
+
+TEST_F(PluginsTest, DeferredCallsRunWhenTheLoopIsIdleAndReportTheirErrors) {
+  open();
+  eval("qorl.call_after(testcommon.calls.append, ('deferred', window.GetStatusText()))");
+  eval("qorl.call_after(lambda: 1 / 0)");
+  EXPECT_EQ(eval("len(testcommon.calls)").cast<int>(), 0);  // not yet: the loop has not run
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(pumpUntil([&] { return eval("len(testcommon.calls)").cast<int>() == 1; }));
+  pump(20);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(py::repr(eval("testcommon.calls")).cast<std::string>(), "[('deferred', '')]");
+  EXPECT_NE(printed.find("ZeroDivisionError"), std::string::npos) << printed;
+  EXPECT_EQ(str(frame->GetStatusBar()->GetStatusText()),
+            "deferred call to <lambda>: ZeroDivisionError: division by zero");
 }
 
 TEST_F(PluginsTest, AFailingPluginShowsItsErrorInTheStatusBarAndNothingEscapes) {
