@@ -1,6 +1,7 @@
 #include "pluginhost/discovery.h"
 
 #include <pybind11/pybind11.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,10 +48,10 @@ class Refused : public std::runtime_error {
 };
 
 // Imports one plugin directory and lists it; throws when it is refused.
-void addPlugin(PluginLists& lists, py::handle root, py::handle entry) {
+void addPlugin(PluginLists& lists, py::handle root, py::handle entry, size_t pathIndex) {
   py::module_ os = py::module_::import("os");
   py::list path = py::module_::import("sys").attr("path");
-  path.insert(0, os.attr("path").attr("join")(root, entry));
+  path.insert(pathIndex, os.attr("path").attr("join")(root, entry));
   if (!py::str(entry).attr("isidentifier")().cast<bool>()) {
     throw Refused("'" + std::string(py::str(py::repr(entry))) + "' is not a module name");
   }
@@ -79,13 +80,15 @@ void addPlugin(PluginLists& lists, py::handle root, py::handle entry) {
                 std::string(py::str(py::repr(type))));
 }
 
-// Runs discovery over one root; `skip` holds directory names already taken
-// (it receives this root's directory names).
-void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std::string>& taken) {
+// Runs discovery over one root; `taken` holds directory names already taken
+// (it receives this root's directory names). The root's directories go into
+// sys.path at `pathIndex`, each before the ones found earlier.
+void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std::string>& taken,
+                  size_t pathIndex) {
   py::module_ os = py::module_::import("os");
   py::object root = os.attr("fsdecode")(py::bytes(rootPath));
   py::list path = py::module_::import("sys").attr("path");
-  path.insert(0, os.attr("path").attr("join")(root, "common"));
+  path.insert(pathIndex, os.attr("path").attr("join")(root, "common"));
 
   py::list entries;
   try {
@@ -101,7 +104,8 @@ void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std:
     if (!os.attr("path").attr("isdir")(os.attr("path").attr("join")(root, entry)).cast<bool>()) continue;
     seen.insert(name);
     if (taken.count(name)) continue;  // hidden by the working directory's plugin
-    const bool listed = callPlugin("importing plugin " + name, [&] { addPlugin(lists, root, entry); });
+    const bool listed =
+        callPlugin("importing plugin " + name, [&] { addPlugin(lists, root, entry, pathIndex); });
     if (!listed) cantImport(name);
   }
   taken.insert(seen.begin(), seen.end());
@@ -137,9 +141,14 @@ PluginLists discoverPlugins(const PluginRoots& roots) {
   // Errors outside any one plugin (sys.path not a list, say) end discovery
   // with the plugins found so far.
   callPlugin("plugin discovery", [&] {
-    discoverRoot(lists, roots.working, taken);
+    py::list path = py::module_::import("sys").attr("path");
+    const size_t before = path.size();
+    discoverRoot(lists, roots.working, taken, 0);
+    // The bundled directories go behind the working directory's, so that
+    // its modules (those of its `common` too) come first for every plugin.
     if (!roots.bundled.empty() && !sameDirectory(roots.working, roots.bundled)) {
-      discoverRoot(lists, roots.bundled, taken);
+      const size_t after = py::list(py::module_::import("sys").attr("path")).size();
+      discoverRoot(lists, roots.bundled, taken, after > before ? after - before : 0);
     }
   });
   return lists;

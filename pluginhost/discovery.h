@@ -44,7 +44,9 @@ PluginRoots defaultPluginRoots();
 
 // Imports and sorts the plugins of both roots. The bundled root adds only
 // directories whose names the working root does not have, and is skipped
-// when it is the working root itself. A missing or unreadable root gives no
+// when it is the working root itself. sys.path then begins with the working
+// root's plugin directories (the last found first) and its `common`, then
+// the bundled root's in the same way, then what was there before. A missing or unreadable root gives no
 // plugins and no message. Holds the interpreter lock itself.
 PluginLists discoverPlugins(const PluginRoots& roots);
 

@@ -93,7 +93,7 @@ class PluginsTest : public testing::Test {
     root = dir.str();
     fs::create_directories(root + "/plugins/common");
     write("plugins/common/testcommon.py", kCommon);
-    savedPath = py::list(py::module_::import("sys").attr("path"));
+    savedPath = py::module_::import("sys").attr("path").attr("copy")();  // a copy, not the list itself
     savedModules = py::set(py::module_::import("sys").attr("modules").attr("keys")());
   }
 
@@ -253,6 +253,24 @@ TEST_F(PluginsTest, BundledPluginsComeAfterTheWorkingDirectorysAndAreHiddenByThe
   EXPECT_EQ(out, "");
   EXPECT_EQ(names(frame->importplugins), (std::vector<std::string>{"Working import", "Bundled import"}));
   EXPECT_EQ(names(frame->toolplugins), (std::vector<std::string>{"Working shared", "Bundled tool"}));
+  // sys.path: the working directory's plugin directories (the last found
+  // first) and common, then the bundled ones the same way.
+  std::vector<std::string> expected;
+  for (const char* rootName : {"plugins", "bundled"}) {
+    std::vector<std::string> dirs;
+    for (const auto& entry : listing(root + "/" + rootName)) {
+      const bool hidden = std::string(rootName) == "bundled" && entry == "shared";
+      if (entry != "common" && entry != "notadir.py" && !hidden) dirs.insert(dirs.begin(), entry);
+    }
+    for (const auto& d : dirs) expected.push_back(std::string(rootName) + "/" + d);
+    expected.push_back(std::string(rootName) + "/common");
+  }
+  std::vector<std::string> added;
+  py::list path = py::module_::import("sys").attr("path");
+  for (size_t i = 0; i < path.size() - savedPath.size(); ++i) {
+    added.push_back(fs::path(path[i].cast<std::string>()).lexically_relative(root).string());
+  }
+  EXPECT_EQ(added, expected);
 }
 
 TEST_F(PluginsTest, PluginsBeyondTheirIdRangeAreReported) {
