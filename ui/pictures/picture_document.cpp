@@ -1,8 +1,10 @@
 #include "ui/pictures/picture_document.h"
 
+#include <utility>
+
 namespace qorl::pictures {
 
-Sprite spriteFromPictures(const std::vector<Picture>& pictures) {
+Sprite spriteFromPictures(std::vector<Picture> pictures) {
   if (pictures.empty()) throw PictureError("no pictures to make a document of");
   List rgbaImages, frames;
   rgbaImages.reserve(pictures.size());
@@ -73,7 +75,7 @@ Sprite importPictures(const std::vector<std::string>& paths) {
   std::vector<Picture> pictures;
   pictures.reserve(paths.size());
   for (const std::string& path : paths) pictures.push_back(loadPicture(path));
-  return spriteFromPictures(pictures);
+  return spriteFromPictures(std::move(pictures));
 }
 
 Sprite importSheet(const std::string& path, int columns, int rows) {
@@ -85,7 +87,7 @@ Sprite importSheet(const std::string& path, int columns, int rows) {
     throw PictureError(message.rfind(path + ":", 0) == 0 ? message : path + ": " + message);
   }
   if (cells.empty()) throw PictureError(path + ": every cell of the sheet is fully transparent");
-  return spriteFromPictures(cells);
+  return spriteFromPictures(std::move(cells));
 }
 
 }  // namespace qorl::pictures

@@ -12,7 +12,7 @@
 namespace qorl::pictures {
 
 // PictureError when there are no pictures or one is malformed.
-Sprite spriteFromPictures(const std::vector<Picture>& pictures);
+Sprite spriteFromPictures(std::vector<Picture> pictures);
 
 // The cells of a sheet cut into `columns` x `rows` equal cells, in reading
 // order (top row first, left to right), leaving out the cells whose pixels

@@ -31,19 +31,26 @@ void checkOutputs(const std::vector<std::string>& outputs, const std::vector<std
   }
 }
 
-std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
-                                  std::optional<int64_t> animation) {
+void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::optional<int64_t> animation,
+                  const std::function<void(size_t, Picture)>& take) {
   const std::vector<size_t> counts = frameCounts(sprite);
   if (animation && (*animation < 0 || static_cast<uint64_t>(*animation) >= counts.size())) {
     throw PictureError("there is no animation " + std::to_string(*animation + 1) + ": the document has " +
                        std::to_string(counts.size()));
   }
   FrameRenderer renderer(sprite, geometry);
-  std::vector<Picture> frames;
+  size_t index = 0;
   for (size_t a = 0; a < counts.size(); ++a) {
     if (animation && static_cast<int64_t>(a) != *animation) continue;
-    for (size_t f = 0; f < counts[a]; ++f) frames.push_back(renderer.render(int64_t(a), int64_t(f)));
+    for (size_t f = 0; f < counts[a]; ++f) take(index++, renderer.render(int64_t(a), int64_t(f)));
   }
+}
+
+std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
+                                  std::optional<int64_t> animation) {
+  std::vector<Picture> frames;
+  forEachFrame(sprite, geometry, animation,
+               [&](size_t, Picture frame) { frames.push_back(std::move(frame)); });
   return frames;
 }
 
@@ -54,15 +61,17 @@ std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& f
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
     throw std::system_error(ENOTDIR, std::generic_category(), "cannot write frames into " + folder);
+  std::vector<std::string> names;
   const std::vector<size_t> counts = frameCounts(sprite);
-  const std::vector<Picture> frames = renderFrames(sprite, geometry);
-  if (frames.empty()) throw PictureError("the document has no frames to export");
-  std::vector<std::pair<std::string, std::string>> files;
-  size_t index = 0;
   for (size_t a = 0; a < counts.size(); ++a)
     for (size_t f = 0; f < counts[a]; ++f)
-      files.emplace_back((fs::path(folder) / (frameName(name, a, f) + ".png")).string(),
-                         encodePicture(frames[index++], PictureFormat::Png));
+      names.push_back((fs::path(folder) / (frameName(name, a, f) + ".png")).string());
+  if (names.empty()) throw PictureError("the document has no frames to export");
+  // Encoded as drawn: only the compressed files wait for the writing.
+  std::vector<std::pair<std::string, std::string>> files;
+  forEachFrame(sprite, geometry, std::nullopt, [&](size_t i, Picture frame) {
+    files.emplace_back(names[i], encodePicture(frame, PictureFormat::Png));
+  });
   replaceFiles(files);
   std::vector<std::string> paths;
   for (const auto& file : files) paths.push_back(file.first);
@@ -76,7 +85,9 @@ SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, cons
   size_t total = 0;
   for (size_t n : counts) total += n;
   const SheetLayout layout = layoutSheet(total, geometry.width, geometry.height, columns);
-  const Picture sheet = composeSheet(layout, renderFrames(sprite, geometry));
+  Picture sheet = emptySheet(layout);
+  forEachFrame(sprite, geometry, std::nullopt,
+               [&](size_t i, Picture frame) { placeFrame(layout, sheet, i, frame); });
   // The atlas names the picture as seen from its own folder.
   const fs::path atlasFolder = fs::absolute(fs::path(atlasPath)).parent_path();
   fs::path image = fs::absolute(fs::path(sheetPath)).lexically_relative(atlasFolder);

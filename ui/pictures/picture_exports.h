@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@
 namespace qorl::pictures {
 
 // Every frame of the animation, or of every animation in order when
-// `animation` is empty.
+// `animation` is empty; forEachFrame hands each to `take` as it is drawn
+// (with its position in that order), so that only one is held at a time.
 std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
                                   std::optional<int64_t> animation = std::nullopt);
+void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::optional<int64_t> animation,
+                  const std::function<void(size_t, Picture)>& take);
 
 // FOLDER/NAME_aA_fF.png for every frame of every animation (A and F from
 // 1); returns the paths written. The folder must exist.

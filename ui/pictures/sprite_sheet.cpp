@@ -68,25 +68,27 @@ SheetLayout layoutSheet(size_t frames, int cellWidth, int cellHeight, int column
   return layout;
 }
 
-Picture composeSheet(const SheetLayout& layout, const std::vector<Picture>& frames) {
+Picture emptySheet(const SheetLayout& layout) {
   Picture sheet;
   sheet.width = layout.width();
   sheet.height = layout.height();
   sheet.rgba.assign(size_t(sheet.width) * size_t(sheet.height) * 4, '\0');
-  const size_t sheetRow = size_t(sheet.width) * 4, cellRow = size_t(layout.cellWidth) * 4;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Picture& frame = frames[i];
-    if (frame.width != layout.cellWidth || frame.height != layout.cellHeight)
-      throw PictureError("frame " + std::to_string(i + 1) + " does not have the sheet's cell size");
-    const size_t column = i % size_t(layout.columns), row = i / size_t(layout.columns);
-    // Cell rows count from the top; stored rows from the bottom.
-    const size_t firstStoredRow = size_t(sheet.height) - (row + 1) * size_t(layout.cellHeight);
-    for (int y = 0; y < layout.cellHeight; ++y) {
-      std::copy_n(frame.rgba.data() + size_t(y) * cellRow, cellRow,
-                  sheet.rgba.data() + (firstStoredRow + size_t(y)) * sheetRow + column * cellRow);
-    }
-  }
   return sheet;
+}
+
+void placeFrame(const SheetLayout& layout, Picture& sheet, size_t index, const Picture& frame) {
+  if (frame.width != layout.cellWidth || frame.height != layout.cellHeight)
+    throw PictureError("frame " + std::to_string(index + 1) + " does not have the sheet's cell size");
+  if (index >= size_t(layout.columns) * size_t(layout.rows))
+    throw PictureError("frame " + std::to_string(index + 1) + " has no cell on the sheet");
+  const size_t sheetRow = size_t(sheet.width) * 4, cellRow = size_t(layout.cellWidth) * 4;
+  const size_t column = index % size_t(layout.columns), row = index / size_t(layout.columns);
+  // Cell rows count from the top; stored rows from the bottom.
+  const size_t firstStoredRow = size_t(sheet.height) - (row + 1) * size_t(layout.cellHeight);
+  for (int y = 0; y < layout.cellHeight; ++y) {
+    std::copy_n(frame.rgba.data() + size_t(y) * cellRow, cellRow,
+                sheet.rgba.data() + (firstStoredRow + size_t(y)) * sheetRow + column * cellRow);
+  }
 }
 
 std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,

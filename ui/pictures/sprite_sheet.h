@@ -37,8 +37,9 @@ struct SheetLayout {
 // PictureError for a negative count or a sheet beyond kMaxPictureSide.
 SheetLayout layoutSheet(size_t frames, int cellWidth, int cellHeight, int columns);
 
-// Frame i of `frames` (all cell-sized) in its cell; empty cells transparent.
-Picture composeSheet(const SheetLayout& layout, const std::vector<Picture>& frames);
+// A fully transparent sheet, and frame `index` (cell-sized) put in its cell.
+Picture emptySheet(const SheetLayout& layout);
+void placeFrame(const SheetLayout& layout, Picture& sheet, size_t index, const Picture& frame);
 
 // `framesPerAnimation` gives the sheet order: animation 1's frames first.
 std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
