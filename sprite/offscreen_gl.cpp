@@ -161,7 +161,7 @@ OffscreenGL::OffscreenGL(int width, int height, bool floatColour)
     } else {
       createSurfacelessContext();
     }
-    const bool loaded = impl_->display ? impl_->fb.load(glxLookup) : impl_->fb.load(eglLookup);
+    const bool loaded = impl_->fb.load([this](const char* name) { return lookup(name); });
     if (!loaded) throw OffscreenGLError("the GL implementation has no framebuffer objects");
 
     GLint maxRenderbuffer = 0;
@@ -300,6 +300,10 @@ void OffscreenGL::makeCurrent() {
                      : eglMakeCurrent(impl_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->eglContext);
   if (!current) throw OffscreenGLError("cannot make the off-screen GL context current");
   impl_->fb.bindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
+}
+
+void* OffscreenGL::lookup(const char* name) const {
+  return impl_->display ? glxLookup(name) : eglLookup(name);
 }
 
 std::vector<uint8_t> OffscreenGL::readPixels() const {

@@ -30,6 +30,8 @@ class OffscreenGL {
   OffscreenGL& operator=(const OffscreenGL&) = delete;
 
   void makeCurrent();
+  // The address of a GL function beyond 1.1 for this context, or null.
+  void* lookup(const char* name) const;
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -230,13 +230,22 @@ TEST_F(RenderTest, ThumbnailFitsWhatTheFirstFrameShows) {
   strip.scaleY = 2.0;
   const std::string wide = (dir_ / "wide.sprite").string();
   writeSpriteFile(makeSprite({}, {solidRGBA(40, 10, RGBA{0, 0, 255, 255})}, {subframe(strip)}), wide);
+  // A half-transparent green square keeps its colour and its alpha, as a
+  // file manager lays the picture over its own background.
+  SubframeSpec faint;
+  faint.red = faint.blue = 0;
+  faint.alpha = 128;
+  const std::string halfAlpha = (dir_ / "faint.sprite").string();
+  writeSpriteFile(makeSprite({}, {solidRGBA(20, 20, RGBA{255, 255, 255, 255})}, {subframe(faint)}),
+                  halfAlpha);
   const struct {
     std::string document;
-    int size, width, height;  // of the fully opaque part: half a texel in from each border
+    int size, width, height;  // of the part at full alpha: half a texel in from each border
     RGBA centre;
   } cases[] = {
       {document_, 64, 58, 58, RGBA{255, 0, 0, 255}},
       {wide, 100, 95, 44, RGBA{0, 0, 255, 255}},
+      {halfAlpha, 64, 58, 58, RGBA{0, 255, 0, 128}},
   };
   for (const char* environment : {"", "-u DISPLAY"}) {
     for (const auto& c : cases) {
@@ -250,10 +259,10 @@ TEST_F(RenderTest, ThumbnailFitsWhatTheFirstFrameShows) {
       const Picture pic = readPng(out);
       EXPECT_EQ(std::max(pic.width, pic.height), c.size);
       const RGBA centre = pic.at(pic.width / 2, pic.height / 2);
-      EXPECT_EQ(centre.r, c.centre.r);
-      EXPECT_EQ(centre.g, c.centre.g);
-      EXPECT_EQ(centre.b, c.centre.b);
-      EXPECT_EQ(centre.a, c.centre.a);
+      EXPECT_NEAR(centre.r, c.centre.r, 1);
+      EXPECT_NEAR(centre.g, c.centre.g, 1);
+      EXPECT_NEAR(centre.b, c.centre.b, 1);
+      EXPECT_NEAR(centre.a, c.centre.a, 1);
       // Cut to what is shown: something reaches every edge, and the image
       // itself fills all but the filtered rim.
       const Box shown = boundingBox(pic, [](RGBA p) { return p.a > 0; });
@@ -261,7 +270,7 @@ TEST_F(RenderTest, ThumbnailFitsWhatTheFirstFrameShows) {
       EXPECT_EQ(shown.y0, 0);
       EXPECT_EQ(shown.x1, pic.width);
       EXPECT_EQ(shown.y1, pic.height);
-      const Box opaque = boundingBox(pic, [](RGBA p) { return p.a == 255; });
+      const Box opaque = boundingBox(pic, [&](RGBA p) { return p.a + 1 >= c.centre.a; });
       EXPECT_NEAR(opaque.x1 - opaque.x0, c.width, 2);
       EXPECT_NEAR(opaque.y1 - opaque.y0, c.height, 2);
     }

@@ -70,9 +70,32 @@ struct Picture {
   int height = 0;
 };
 
+// The view blends alpha like colour, so over its clear colour a subframe of
+// alpha a leaves a * a. A thumbnail is laid over whatever the file manager
+// shows, so it keeps true coverage instead: alpha accumulates as "over",
+// which leaves the colour premultiplied, undone after reading. False when
+// the GL lacks the separate blend (then the view's blending stays).
+bool blendForCoverage(const OffscreenGL& gl) {
+  using BlendFuncSeparate = void (*)(GLenum, GLenum, GLenum, GLenum);
+  const auto separate = reinterpret_cast<BlendFuncSeparate>(gl.lookup("glBlendFuncSeparate"));
+  if (!separate) return false;
+  separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  return true;
+}
+
+void unpremultiply(std::vector<uint8_t>& rgba) {
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    const unsigned a = rgba[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (size_t c = i; c < i + 3; ++c)
+      rgba[c] = static_cast<uint8_t>(std::min(255u, (rgba[c] * 255u + a / 2) / a));
+  }
+}
+
 // Draws frame 1 of animation 1 so that `area` fills a width x height
 // viewport, and reads that corner of the buffer back.
-Picture drawFirstFrame(const Sprite& sprite, OffscreenGL& gl, const SceneRect& area, int width, int height) {
+Picture drawFirstFrame(const Sprite& sprite, OffscreenGL& gl, const SceneRect& area, int width, int height,
+                       bool premultiplied) {
   glViewport(0, 0, width, height);
   beginFlatPicture(area);
   sprite.draw(0, 0);
@@ -82,6 +105,7 @@ Picture drawFirstFrame(const Sprite& sprite, OffscreenGL& gl, const SceneRect& a
     std::memcpy(&picture.rgba[static_cast<size_t>(row) * width * 4],
                 &all[static_cast<size_t>(row) * gl.width() * 4], static_cast<size_t>(width) * 4);
   }
+  if (premultiplied) unpremultiply(picture.rgba);
   return picture;
 }
 
@@ -93,13 +117,14 @@ Picture renderThumbnail(Sprite& sprite, const std::string& path, int side) {
     ~Textures() { sprite.releaseDrawing(); }
   } textures{sprite};
   sprite.initDrawing();
+  const bool premultiplied = blendForCoverage(gl);
 
   const std::optional<SceneRect> quads = frameBounds(sprite, 0, 0);
   const std::string nothing = path + ": the first frame of the first animation shows nothing";
   if (!quads) throw CommandError(nothing);
   const double quadsWidth = quads->right - quads->left, quadsHeight = quads->top - quads->bottom;
   const auto [probeWidth, probeHeight] = fitted(quadsWidth, quadsHeight, kProbeSide);
-  const Picture probe = drawFirstFrame(sprite, gl, *quads, probeWidth, probeHeight);
+  const Picture probe = drawFirstFrame(sprite, gl, *quads, probeWidth, probeHeight, premultiplied);
 
   // The probe's pixels that are not fully transparent, widened to whole
   // probe pixels, are the part of the plane the thumbnail shows.
@@ -116,7 +141,7 @@ Picture renderThumbnail(Sprite& sprite, const std::string& path, int side) {
   const SceneRect shown{quads->left + x0 * unitX, quads->bottom + y0 * unitY, quads->left + (x1 + 1) * unitX,
                         quads->bottom + (y1 + 1) * unitY};
   const auto [width, height] = fitted(shown.right - shown.left, shown.top - shown.bottom, side);
-  return drawFirstFrame(sprite, gl, shown, width, height);
+  return drawFirstFrame(sprite, gl, shown, width, height, premultiplied);
 }
 
 void writeThumbnail(const Picture& picture, const std::string& path) {
