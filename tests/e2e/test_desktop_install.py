@@ -159,8 +159,10 @@ class Installed(unittest.TestCase):
                 "def execute(window, repeated=0):\n"
                 "    pass\n"
                 "def report():\n"
-                "    tools = [plugin.name for plugin in qorl.main_window().toolplugins]\n"
-                "    print({'tools': tools, 'file': __file__}, flush=True)\n"
+                "    window = qorl.main_window()\n"
+                "    listed = [plugin.__file__ for kind in (window.importplugins, window.exportplugins,\n"
+                "                                           window.toolplugins) for plugin in kind]\n"
+                "    print({'listed': listed, 'file': __file__}, flush=True)\n"
                 "qorl.call_after(report)\n")
         return os.path.join(folder, "installed_probe.py")
 
@@ -192,10 +194,17 @@ class Installed(unittest.TestCase):
             display.request_close(window)
         out, err = process.communicate(timeout=30)
         self.assertEqual((process.returncode, err.decode(errors="replace")), (0, ""))
-        # The bundled plugins beside the installed editor are found and listed.
+        # The bundled plugins beside the installed editor are found and
+        # listed: the build's own and the probe, each from the install.
         report = ast.literal_eval(out.decode().strip().splitlines()[-1])
         self.assertEqual(os.path.realpath(report["file"]), os.path.realpath(probe))
-        self.assertIn("Installed probe", report["tools"])
+        listed = {os.path.relpath(os.path.realpath(path), os.path.realpath(self.private)) for path in report["listed"]}
+        bundled = os.path.join(BUILD_DIR, "plugins")
+        expected = {os.path.join("plugins", "installed_probe", "installed_probe.py")}
+        for name in (os.listdir(bundled) if os.path.isdir(bundled) else ()):
+            if os.path.isfile(os.path.join(bundled, name, name + ".py")):
+                expected.add(os.path.join("plugins", name, name + ".py"))
+        self.assertEqual(expected - listed, set())
 
 
 class DebianPackage(unittest.TestCase):
