@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,14 +33,20 @@ constexpr int kProbeSide = 512;
 // not keep one waiting for ever.
 constexpr unsigned kWatchdogSeconds = 60;
 
+// Composed before the alarm is set: the handler may only write it out.
+char g_watchdogMessage[96];
+size_t g_watchdogLength = 0;
+
 void watchdogExpired(int) {
-  static const char message[] = "qorl-sprite thumbnail: gave up after 60 seconds\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+  ssize_t ignored = write(STDERR_FILENO, g_watchdogMessage, g_watchdogLength);
   (void)ignored;
   _exit(kExitFailure);
 }
 
 void armWatchdog() {
+  const int length = std::snprintf(g_watchdogMessage, sizeof g_watchdogMessage,
+                                   "qorl-sprite thumbnail: gave up after %u seconds\n", kWatchdogSeconds);
+  g_watchdogLength = length > 0 ? static_cast<size_t>(length) : 0;
   struct sigaction action {};
   action.sa_handler = watchdogExpired;
   sigaction(SIGALRM, &action, nullptr);
