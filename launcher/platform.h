@@ -30,8 +30,10 @@ int last_error();
 // The system's text for an error code, or an empty string for code 0.
 std::string error_text(int code);
 
-// A modal error dialog with one OK button; when no display can be opened the
-// text goes to standard error instead. Returns once the user closed it.
+// A modal error dialog with one OK button, shown by the helper file beside the
+// executable (failure_dialog.h); when no display can be opened or the helper
+// cannot be loaded, the text goes to standard error instead. Returns once the
+// user closed it.
 void show_error_dialog(const std::string& text);
 
 void set_env(const char* name, const std::string& value);

@@ -1,12 +1,8 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/app.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/msgdlg.h>
-#include <wx/window.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "launcher/failure_dialog.h"
 #include "launcher/platform.h"
 
 namespace qorl::platform {
@@ -83,29 +80,25 @@ bool display_available() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// The dialog helper beside the executable; null when it is missing or cannot
+// be loaded (the toolkit's libraries absent, say).
+ShowFailureDialog failure_dialog() {
+  std::string directory = directory_of(module_path());
+  if (directory.empty()) return nullptr;
+  std::string path = directory == "/" ? "/" : directory + "/";
+  path += kFailureDialogFile;
+  void* helper = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (helper == nullptr) return nullptr;
+  // The helper stays loaded: the toolkit it brought up is not safe to unload.
+  return reinterpret_cast<ShowFailureDialog>(dlsym(helper, kFailureDialogSymbol));
+}
+
 }  // namespace
 
 void show_error_dialog(const std::string& text) {
   if (display_available()) {
-    // The toolkit may already run (a failure after the application started);
-    // otherwise it is brought up just for this dialog.
-    bool own_toolkit = false;
-    if (wxTheApp == nullptr) {
-      wxLogNull no_toolkit_messages;
-      wxApp::SetInstance(new wxApp());
-      int argc = 0;
-      char* argv[] = {nullptr};
-      own_toolkit = wxInitialize(argc, argv);
-      if (!own_toolkit) wxApp::SetInstance(nullptr);
-    }
-    if (wxTheApp != nullptr && wxTheApp->IsGUI()) {
-      wxMessageDialog dialog(wxWindow::FindFocus(), wxString::FromUTF8(text.c_str()), wxMessageBoxCaptionStr,
-                             wxOK | wxICON_ERROR);
-      dialog.ShowModal();
-      if (own_toolkit) wxUninitialize();
-      return;
-    }
-    if (own_toolkit) wxUninitialize();
+    ShowFailureDialog show = failure_dialog();
+    if (show != nullptr && show(text.c_str()) != 0) return;
   }
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);

@@ -209,6 +209,9 @@ int bootstrap_launcher() {
     return kStatusFailure;
   }
 
+  // Start-up makes long-lived objects only (the index, the import
+  // machinery): collections while it runs would find no garbage.
+  PyGC_Disable();
   state.index = build_archive_index(state.view);
   bind_archive(&state.view, state.index, state.info.optimize);
   set_search_path();
@@ -218,6 +221,7 @@ int bootstrap_launcher() {
   // A bootstrap script that raised has had its traceback printed; start-up
   // still goes on to the entry script.
   const int status = run_archive_script(kBootstrapScript);
+  PyGC_Enable();
   return status == kStatusScriptError ? kStatusOk : status;
 }
 

@@ -20,11 +20,12 @@ parents before children, relative names, from-lists, and removing a module
 whose body raised.
 
 This module is loaded by the launcher before any import hook exists, so it
-imports only built-in and frozen modules.
+imports only built-in and frozen modules; it leaves out `os` (and the
+abstract base classes that `os` brings), which every start would pay for.
 """
 
 import marshal
-import os
+import posix
 import sys
 
 import _frozen_importlib
@@ -37,6 +38,8 @@ _ModuleType = type(sys)
 _ModuleSpec = _frozen_importlib.ModuleSpec
 _ExtensionFileLoader = _frozen_importlib_external.ExtensionFileLoader
 _MAGIC_NUMBER = _frozen_importlib_external.MAGIC_NUMBER
+_path_join = _frozen_importlib_external._path_join
+_path_isdir = _frozen_importlib_external._path_isdir
 
 
 class ImportManager:
@@ -212,14 +215,14 @@ class _FilesystemImporter(Importer):
         """The names in a directory (empty when it cannot be read)."""
         where = directory or "."
         try:
-            mtime = os.stat(where).st_mtime_ns
+            mtime = posix.stat(where).st_mtime_ns
         except OSError:
             return frozenset()
         cached = self._listings.get(where)
         if cached is not None and cached[0] == mtime:
             return cached[1]
         try:
-            names = frozenset(os.listdir(where))
+            names = frozenset(posix.listdir(where))
         except OSError:
             names = frozenset()
         self._listings[where] = (mtime, names)
@@ -230,8 +233,8 @@ class _FilesystemImporter(Importer):
         if not names:
             return None
         if name in names:
-            pathname = os.path.join(directory, name)
-            if os.path.isdir(pathname):
+            pathname = _path_join(directory, name)
+            if _path_isdir(pathname):
                 result = self._import_pathname(pathname, "__init__", fqname)
                 if result is None:
                     return None
@@ -242,9 +245,9 @@ class _FilesystemImporter(Importer):
         for suffix in self.suffixes:
             if name + suffix not in names:
                 continue
-            filename = os.path.join(directory, name + suffix)
+            filename = _path_join(directory, name + suffix)
             try:
-                status = os.stat(filename)
+                status = posix.stat(filename)
             except OSError:
                 continue  # gone since the directory was listed
             if suffix == ".py":
@@ -282,6 +285,8 @@ class _FilesystemImporter(Importer):
 
     @staticmethod
     def _write_compiled(cached, code, mtime, size):
+        import os  # only here: most starts write nothing
+
         data = (_MAGIC_NUMBER + (0).to_bytes(4, "little") + mtime.to_bytes(4, "little")
                 + size.to_bytes(4, "little") + marshal.dumps(code))
         temporary = "%s.%d.tmp" % (cached, os.getpid())

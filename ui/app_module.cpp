@@ -1,7 +1,8 @@
-// The native module `qorlapp`, built into the executable: the entry script
-// reaches the C++ application through it.
-#include <pybind11/embed.h>
+// The extension module `qorlapp`, a file beside the executable loaded through
+// the extension table: the entry script reaches the C++ application through
+// it, so the launcher itself never loads the toolkit.
 #include <pybind11/functional.h>
+#include <pybind11/pybind11.h>
 #include <wx/window.h>
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace py = pybind11;
 
-PYBIND11_EMBEDDED_MODULE(qorlapp, m) {
+PYBIND11_MODULE(qorlapp, m) {
   m.doc() = "The qorl editor application.";
   m.attr("__version__") = QORL_VERSION;
   m.def(

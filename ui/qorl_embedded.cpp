@@ -1,4 +1,5 @@
-// The built-in module `qorl`, kept whole in the executable.
+// The module `qorl` built into a program that embeds the interpreter (the
+// GUI tests); the editor ships it in its extension file (qorl_extension.cpp).
 #include <pybind11/embed.h>
 
 #include "ui/qorl_module.h"

@@ -1,4 +1,4 @@
-// The built-in Python module `qorl`: the editor as plugin code sees it.
+// The Python module `qorl`: the editor as plugin code sees it.
 //
 //   qorl.main_window()          the main window object (None when there is none)
 //   qorl.call_after(fn, *args)  runs fn(*args) once the event loop is next idle
@@ -16,8 +16,8 @@ class qorlMainFrame;
 
 namespace qorl::ui {
 
-// Defines the module's contents in `m` (registered as a built-in module
-// elsewhere, in one line).
+// Defines the module's contents in `m` (made a module elsewhere, in one line:
+// ui/qorl_extension.cpp).
 void bindQorlModule(pybind11::module_& m);
 
 // The window qorl.main_window() gives: the last main window finished

@@ -50,9 +50,7 @@ def main():
                "--scripts", os.path.join(SOURCE_DIR, "Scripts.zembra"),
                "--pylib", os.path.join(SOURCE_DIR, "pylib"), "--optimize", "2", "--verbose", "0",
                "--entry-script", entry]
-    for name in os.listdir(build):
-        if name.startswith("_decode.") and name.endswith(".so"):
-            command += ["--extension", os.path.join(build, name)]
+    command.append("@" + os.path.join(build, "qorl-native-files.args"))
     subprocess.run(command, check=True, capture_output=True)
     reference = os.path.join(build, "bench", "ui", "bench_startup_reference")
 

@@ -1,6 +1,5 @@
 #include "sprite/python/sprite_module.h"
 
-#include <pybind11/embed.h>
 #include <pybind11/pybind11.h>
 
 #include <string>
@@ -126,10 +125,7 @@ Value valueFromPython(py::handle obj) {
   return fromPython(obj, Role::Plain, kAttributeLevel, path);
 }
 
-}  // namespace qorl::python
-
-PYBIND11_EMBEDDED_MODULE(sprite, m) {
-  using namespace qorl::python;
+void bindSpriteModule(py::module_& m) {
   m.doc() =
       "The editor's sprite document. Sprite() is empty; fill it with lists, dicts,\n"
       "tuples and bytes. Attributes read back as live views of the document.";
@@ -208,3 +204,5 @@ PYBIND11_EMBEDDED_MODULE(sprite, m) {
     // Only a nicety: the views work without the registration.
   }
 }
+
+}  // namespace qorl::python

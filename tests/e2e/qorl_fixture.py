@@ -15,6 +15,10 @@ BUILD_DIR = os.environ.get("QORL_BUILD_DIR", os.path.join(os.path.dirname(__file
 SOURCE_DIR = os.environ.get("QORL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 LAUNCHER = os.environ.get("QORL_LAUNCHER") or os.path.join(BUILD_DIR, "qorl-launcher")
 PACKER = os.path.join(SOURCE_DIR, "tools", "packer", "qorl_pack.py")
+# The packer's options for every file the build puts beside build/qorl (the
+# editor's extension files, the shared library they link, the failure dialog).
+NATIVE_FILES = os.path.join(BUILD_DIR, "qorl-native-files.args")
+FAILURE_DIALOG = os.path.join(BUILD_DIR, "qorl-failure-dialog.so")
 PYTHON = "/usr/bin/python3.11"
 SUPPORT_ENTRY = "Scripts.zembra\\support.py"
 MAIN_ENTRY = "Scripts.zembra\\__main__.py"
@@ -39,10 +43,12 @@ class PackedTestCase(unittest.TestCase):
         return write(os.path.join(self.work, name), text)
 
     def pack(self, entry=None, bootstrap=None, directory=None, optimize=2, verbose=0,
-             stdlib=("none",), options=()):
+             stdlib=("none",), options=(), native=False):
         """Packs the bare launcher with the real scripts and pylib, replacing
-        the entry (and bootstrap) script by the given texts. Returns the path
-        of the executable."""
+        the entry (and bootstrap) script by the given texts; with the failure
+        dialog beside it, and with native, every native file the build ships
+        (the extension table then lists the editor's modules). Returns the
+        path of the executable."""
         self._counter += 1
         directory = directory or os.path.join(self.work, "out%d" % self._counter)
         os.makedirs(directory, exist_ok=True)
@@ -57,6 +63,10 @@ class PackedTestCase(unittest.TestCase):
             command += ["--entry-script", self.file("entry%d.py" % self._counter, entry)]
         if bootstrap is not None:
             command += ["--bootstrap-script", self.file("bootstrap%d.py" % self._counter, bootstrap)]
+        if os.path.exists(FAILURE_DIALOG):
+            command += ["--beside", FAILURE_DIALOG]
+        if native:
+            command.append("@" + NATIVE_FILES)
         command += list(options)
         result = subprocess.run(command, capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -87,10 +87,12 @@ class DamagedPayload(PackedTestCase):
 
     @unittest.skipUnless(os.environ.get("DISPLAY"), "needs a display (the tests run under Xvfb)")
     def test_failure_with_a_display_waits_in_a_dialog(self):
+        # The dialog comes from the helper file beside the executable; without
+        # it the text goes to standard error as when there is no display.
         layout = PayloadLayout(self.executable)
         layout.put(layout.archive_start - 4, "<I", 0)
-        path = layout.save(os.path.join(self.work, "dialog"))
-        process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        beside_helper = layout.save(os.path.join(os.path.dirname(self.executable), "dialog"))
+        process = subprocess.Popen([beside_helper], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             time.sleep(3)
             self.assertIsNone(process.poll(), "the failure must wait for the user's OK")
@@ -99,10 +101,17 @@ class DamagedPayload(PackedTestCase):
             _, stderr = process.communicate()
         self.assertNotIn(b"Could not get Script info", stderr)
 
+        alone = layout.save(os.path.join(self.work, "alone"))
+        result = subprocess.run([alone], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertEqual(result.stderr, b"Could not get Script info\n\n")
+
     def test_truncated_executable(self):
         size = len(self.layout.data)
         # Shorter files are no longer executables at all.
-        for length in (self.layout.archive_start - 12, self.layout.archive_start, size // 2, size - 23, size - 1):
+        middle_of_archive = (self.layout.archive_start + size) // 2
+        for length in (self.layout.archive_start - 12, self.layout.archive_start, middle_of_archive, size - 23,
+                       size - 1):
             with self.subTest(length=length):
                 result = self.run_damaged(lambda l: None, length)
                 self.assertEqual(result.returncode, 255, result.stderr)

@@ -203,7 +203,7 @@ class ImportHook(PackedTestCase):
         print(repr({"row": _extensions_mapping["_decode"][0], "file": sys.modules["_decode"].__file__,
                     "rgba": decode.rgbaDecode(bytes([0, 1]), palette)}))
         """
-        executable = self.pack(entry=entry, options=["--extension", DECODE_EXTENSION])
+        executable = self.pack(entry=entry, native=True)
         report, _ = self.run_report(executable)
         self.assertEqual(report["row"], os.path.basename(DECODE_EXTENSION))
         self.assertEqual(report["file"], os.path.join(os.path.dirname(executable), report["row"]))

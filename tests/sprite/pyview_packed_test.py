@@ -1,7 +1,8 @@
 """The `sprite` and `decode` modules inside the packed executable: `sprite`
-is built into the launcher, `decode` comes from the archive and loads the
-native `_decode` file beside the executable through the extension table.
-Needs QORL_BUILD_DIR, QORL_SOURCE_DIR and QORL_DECODE_EXTENSION."""
+is an extension file beside the executable, `decode` comes from the archive
+and loads the native `_decode` file there; both go through the extension
+table and share one document library. Needs QORL_BUILD_DIR and
+QORL_SOURCE_DIR."""
 
 import os
 import sys
@@ -35,6 +36,7 @@ except ValueError as e:
 w, h, pixels = s.images[0]
 print(repr({
     "builtin": "sprite" in sys.builtin_module_names,
+    "sprite_file": sprite.__file__,
     "decode_file": sys.modules["_decode"].__file__,
     "rgba": decode.rgbaDecode(pixels, s.pal),
     "x": s.animations[0][0]["subframes"][0]["x"],
@@ -47,10 +49,10 @@ print(repr({
 
 class PackedModules(PackedTestCase):
     def test_sprite_and_decode_work_in_the_shipped_executable(self):
-        extension = os.environ["QORL_DECODE_EXTENSION"]
-        executable = self.pack(entry=ENTRY, options=["--extension", extension])
+        executable = self.pack(entry=ENTRY, native=True)
         report, _ = self.run_report(executable)
-        self.assertTrue(report["builtin"])
+        self.assertFalse(report["builtin"])
+        self.assertEqual(os.path.dirname(report["sprite_file"]), os.path.dirname(executable))
         self.assertEqual(os.path.dirname(report["decode_file"]), os.path.dirname(executable))
         self.assertEqual(report["rgba"], bytes([0, 255, 7, 0, 5, 250, 7, 255]))
         self.assertEqual(report["x"], 5)

@@ -43,6 +43,9 @@ if(TARGET qorl_ui OR TARGET qorl_drawing)
   target_include_directories(qorl_gui_test_main SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_compile_options(qorl_gui_test_main PUBLIC ${wxWidgets_CXX_FLAGS})
   target_link_libraries(qorl_gui_test_main PUBLIC ${wxWidgets_LIBRARIES} pybind11::embed GTest::gtest)
+  # Documents cross into Python through the `sprite` module, built into the
+  # test programs (the editor ships it as an extension file).
+  target_link_libraries(qorl_gui_test_main PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,qorl_sprite_embedded>")
 endif()
 
 function(qorl_add_gui_test name)

@@ -62,9 +62,7 @@ class EditorStart(unittest.TestCase):
                    "--scripts", os.path.join(SOURCE_DIR, "Scripts.zembra"),
                    "--pylib", os.path.join(SOURCE_DIR, "pylib"), "--optimize", "2", "--verbose", "0",
                    "--entry-script", entry]
-        for name in os.listdir(BUILD_DIR):
-            if name.startswith("_decode.") and name.endswith(".so"):
-                command += ["--extension", os.path.join(BUILD_DIR, name)]
+        command.append("@" + os.path.join(BUILD_DIR, "qorl-native-files.args"))
         packed = subprocess.run(command, capture_output=True, text=True)
         self.assertEqual(packed.returncode, 0, packed.stderr)
         return output

@@ -12,7 +12,9 @@ the parts plus ".pyo" (".pyc" when optimize is 0); a package is stored as
 "<name>/__init__.pyo". The launcher reads names in backslash form.
 
 Native extension files are copied beside the output, and the bootstrap
-script's extension table gets one row for each.
+script's extension table gets one row for each; other files the executable or
+its extensions need beside them (shared libraries, the failure dialog helper)
+are copied too. Options can be read from a file, one a line: @FILE.
 
 Must run under the interpreter the launcher embeds (/usr/bin/python3.11).
 """
@@ -162,7 +164,8 @@ def copy_beside(source, output_dir):
 
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
-        description="Append ScriptInfo and the module archive to the bare launcher.")
+        description="Append ScriptInfo and the module archive to the bare launcher.",
+        fromfile_prefix_chars="@")
     parser.add_argument("--launcher", required=True, help="the bare launcher image")
     parser.add_argument("--output", required=True, help="the executable to write")
     parser.add_argument("--scripts", help="folder with support.py and __main__.py")
@@ -180,6 +183,9 @@ def parse_arguments(argv):
                         help="native extension file to copy beside the output and list in "
                              "the extension table (the module name defaults to the file "
                              "name up to its first dot)")
+    parser.add_argument("--beside", action="append", default=[], metavar="FILE",
+                        help="file to copy beside the output without a table row (a shared "
+                             "library that extensions link, the failure dialog helper)")
     parser.add_argument("--bootstrap-script", metavar="FILE",
                         help="replaces Scripts.zembra\\support.py")
     parser.add_argument("--entry-script", metavar="FILE",
@@ -308,10 +314,12 @@ def pack(args):
 
     output_dir = os.path.dirname(os.path.abspath(args.output))
     os.makedirs(output_dir, exist_ok=True)
-    for _, path in extension_rows:
+    beside = [path for _, path in extension_rows] + args.beside
+    for path in beside:
         copy_beside(path, output_dir)
     if args.list_beside:
-        names = sorted(os.path.basename(path) for _, path in extension_rows)
+        # One file may be listed under several module names: named once here.
+        names = sorted({os.path.basename(path) for path in beside})
         write_replacing(args.list_beside, "".join(name + "\n" for name in names).encode("utf-8"), 0o644)
     write_replacing(args.output, payload, 0o755)
     return len(entries)
