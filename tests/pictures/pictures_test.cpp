@@ -111,6 +111,11 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   const std::string png = encodePicture(gradient(8, 8), PictureFormat::Png);
   test::writeFile(path("cut.png"), png.substr(0, png.size() / 2));
   test::writeFile(path("text.png"), "not a picture");
+  // A header claiming 60000 x 60000 pixels: refused before anything is
+  // allocated for it.
+  test::writeFile(path("huge.png"),
+                  std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29) +
+                      std::string(4, '\0'));
 
   try {
     loadPicture(path("missing.png"));
@@ -119,12 +124,15 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
     EXPECT_EQ(e.code().value(), ENOENT);
     EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos);
   }
-  for (const char* name : {"empty.png", "cut.png", "text.png"}) {
+  for (const char* name : {"empty.png", "cut.png", "text.png", "huge.png"}) {
     try {
       loadPicture(path(name));
       ADD_FAILURE() << name << " loaded";
     } catch (const PictureError& e) {
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+      if (std::string(name) == "huge.png") {
+        EXPECT_NE(std::string(e.what()).find("claims to be 60000x60000"), std::string::npos) << e.what();
+      }
     }
   }
   EXPECT_THROW(savePicture(path("a.xyz"), gradient(2, 2)), PictureError);
@@ -139,7 +147,7 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   // Nothing half-written was left behind: only the fixtures are there.
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir_.str())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(files, 4u);
 }
 
 TEST_F(PicturesTest, AnimatedGifReadsBackWithTheToolkitsReader) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -65,6 +66,36 @@ const char* formatName(PictureFormat format) {
   }
   return "?";
 }
+
+uint32_t bigEndian32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+         uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+uint32_t littleEndian(std::string_view b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+  return v;
+}
+
+// The size a PNG, GIF or BMP header declares, read before the handler
+// allocates anything for it; other formats are checked once decoded.
+std::optional<std::pair<uint64_t, uint64_t>> declaredSize(std::string_view b) {
+  if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
+      b.substr(12, 4) == "IHDR")
+    return std::make_pair(uint64_t(bigEndian32(b, 16)), uint64_t(bigEndian32(b, 20)));
+  if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+    return std::make_pair(uint64_t(littleEndian(b, 6, 2)), uint64_t(littleEndian(b, 8, 2)));
+  if (b.size() >= 26 && b.substr(0, 2) == "BM" && littleEndian(b, 14, 4) >= 40) {
+    const int32_t h = static_cast<int32_t>(littleEndian(b, 22, 4));  // negative: rows top first
+    return std::make_pair(uint64_t(littleEndian(b, 18, 4)), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)));
+  }
+  return std::nullopt;
+}
+
+// Pictures above this many pixels are refused before decoding (4 GiB of
+// RGBA); a few bytes of a compressed file can claim any size.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 30;
 
 std::string withReason(const std::string& message, const HandlerMessages& log) {
   return log.last().empty() ? message : message + " (" + log.last() + ")";
@@ -266,6 +297,14 @@ wxImage toPalettedImage(const Picture& picture) {
 }
 
 Picture decodePicture(std::string_view bytes, const std::string& name) {
+  if (const auto size = declaredSize(bytes)) {
+    if (size->first > uint64_t(kMaxPictureSide) || size->second > uint64_t(kMaxPictureSide) ||
+        size->first * size->second > kMaxPicturePixels) {
+      throw PictureError(name + ": the picture claims to be " +
+                         sizeText(int64_t(size->first), int64_t(size->second)) +
+                         " pixels, larger than a picture may be here");
+    }
+  }
   ensureImageHandlers();
   HandlerMessages log;
   wxMemoryInputStream stream(bytes.data(), bytes.size());
