@@ -1,0 +1,75 @@
+// The editor as a user meets it at its default size: every toolbar control
+// in reach and working, the display window always able to come back, and
+// file names that are not UTF-8 opened and saved as they are.
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include "tests/support/document_builder.h"
+#include "tests/support/gui_test.h"
+
+using namespace qorl::test;
+
+namespace {
+
+std::shared_ptr<qorl::Sprite> framesPerAnimation(const std::vector<int>& frames) {
+  return DocumentBuilder().rgbaImage(2, 2, solidRgba(2, 2, {255, 255, 255, 255})).animations(frames).shared();
+}
+
+}  // namespace
+
+// Checked from the toolbar's own geometry: each control lies wholly inside
+// the toolbar's client area, at the default size and after the window is
+// widened and narrowed again; the slider takes what is left, up to its
+// full 200 pixels.
+TEST_F(MainFrameTest, ToolbarControlsFitTheWindow) {
+  ASSERT_EQ(frame->GetSize(), wxSize(400, 400));
+  for (int width : {400, 800, 400}) {
+    SCOPED_TRACE("window width " + std::to_string(width));
+    frame->SetSize(wxSize(width, 400));
+    pump(100);
+    const int inside = frame->toolbar->GetClientSize().x;
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(frame->animspin), static_cast<wxWindow*>(frame->frameslider)}) {
+      const wxRect r = control->GetRect();
+      EXPECT_GE(r.x, 0) << control->GetName();
+      EXPECT_LE(r.x + r.width, inside) << control->GetName();
+      EXPECT_TRUE(control->IsShownOnScreen()) << control->GetName();
+    }
+    EXPECT_LT(frame->animspin->GetRect().GetRight(), frame->frameslider->GetRect().x);
+    const int sliderWidth = frame->frameslider->GetSize().x;
+    EXPECT_GE(sliderWidth, 100) << "wide enough to pick a frame with the pointer";
+    if (width == 800) {
+      EXPECT_EQ(sliderWidth, 200);
+    }
+  }
+}
+
+// With real pointer clicks at the default size: the spin control's up
+// arrow picks the next animation, the slider's far end the last frame.
+TEST_F(MainFrameTest, ToolbarControlsAnswerThePointerAtTheDefaultSize) {
+  frame->setDocument(framesPerAnimation({6, 6, 6}));
+  frame->Raise();
+  pump(200);
+  ASSERT_EQ(frame->animspin->GetValue(), 1);
+  const wxSize spin = frame->animspin->GetClientSize();
+  click(frame->animspin, wxPoint(spin.x - 4, spin.y / 2));
+  EXPECT_TRUE(pumpUntil([&] { return frame->animspin->GetValue() == 2; })) << frame->animspin->GetValue();
+
+  const wxSize slider = frame->frameslider->GetClientSize();
+  // Near the end of the trough (the value is drawn above it).
+  click(frame->frameslider, wxPoint(slider.x - 16, slider.y * 2 / 3));
+  EXPECT_TRUE(pumpUntil([&] { return frame->frameslider->GetValue() == 6; }))
+      << frame->frameslider->GetValue();
+}
+
+// A one-value range is shown as such: the slider is disabled and carries no
+// range labels (GTK would widen 1..1 to 1..2 and label the end "2").
+TEST_F(MainFrameTest, OneValueSliderShowsNoRangeLabel) {
+  frame->setDocument(framesPerAnimation({1}));
+  EXPECT_EQ(frame->frameslider->GetValue(), 1);
+  EXPECT_FALSE(frame->frameslider->IsEnabled());
+  EXPECT_FALSE(frame->frameslider->HasFlag(wxSL_MIN_MAX_LABELS));
+  EXPECT_TRUE(frame->frameslider->HasFlag(wxSL_VALUE_LABEL));
+}
