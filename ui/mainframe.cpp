@@ -8,6 +8,9 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "pluginhost/discovery.h"
 #include "pluginhost/plugin_call.h"
 #include "pluginhost/plugin_module.h"
@@ -68,7 +71,7 @@ void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
          wxDEFAULT_FRAME_STYLE, "qorlMainFrame");
   _init_utils();
   toolbar = new wxToolBar(this, wxID_QORLMAINFRAMETOOLBAR, wxDefaultPosition, wxDefaultSize,
-                          wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER | wxTB_TEXT, "toolbar");
+                          wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER, "toolbar");
 }
 
 void qorlMainFrame::_init_utils() {}
@@ -123,6 +126,49 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   dialog = nullptr;
 
   toolbar->Realize();
+  // The slider's room is known once the toolbar is laid out, and changes
+  // with the window's width.
+  toolbar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { qorl::ui::runGuarded("fitting the toolbar", [this] { fitFrameSlider(); }); });
+  });
+}
+
+namespace {
+
+// The toolbar fits a 400-pixel window: no tool has a text label (so the
+// text style would only widen every tool), the spin control keeps the width
+// it asks for, and the slider takes what the others leave, up to its own
+// width.
+constexpr int kSpinWidth = 50;
+constexpr int kSliderWidth = 200;
+constexpr int kSliderMinWidth = 100;
+
+// GTK's theme gives a spin control's two buttons and its entry so much
+// padding that it comes out far wider than asked for; this one keeps to
+// its requested width.
+class CompactSpinCtrl : public wxSpinCtrl {
+ public:
+  template <class... Args>
+  explicit CompactSpinCtrl(Args&&... args) : wxSpinCtrl(std::forward<Args>(args)...) {
+#ifdef __WXGTK3__
+    GTKApplyCssStyle(
+        "spinbutton button { padding: 0; min-width: 12px; }"
+        " spinbutton entry { min-width: 0; padding-left: 2px; padding-right: 2px; }");
+#endif
+  }
+};
+
+}  // namespace
+
+void qorlMainFrame::fitFrameSlider() {
+  if (!toolbar || !frameslider) return;
+  const int room = toolbar->GetClientSize().x - frameslider->GetPosition().x - 4;
+  const int width = std::clamp(room, kSliderMinWidth, kSliderWidth);
+  if (width == frameslider->GetSize().x) return;
+  frameslider->SetMinSize(wxSize(width, -1));
+  frameslider->SetSize(wxSize(width, -1));
+  toolbar->Realize();
 }
 
 void qorlMainFrame::buildToolbar() {
@@ -138,15 +184,17 @@ void qorlMainFrame::buildToolbar() {
         toolbar->AddSeparator();
         break;
       case ToolKind::SpinControl:
-        animspin = new wxSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(50, -1), wxSP_ARROW_KEYS,
-                                  0, 0, 0);
+        animspin = new CompactSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(kSpinWidth, -1),
+                                       wxSP_ARROW_KEYS, 0, 0, 0);
         animspin->SetToolTip(action.shortHelp);
         Bind(wxEVT_SPINCTRL, guarded(this, &qorlMainFrame::animspinevent, "animspinevent"), wxID_SPIN);
         toolbar->AddControl(animspin);
         break;
       case ToolKind::Slider: {
-        frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(200, -1),
-                                   wxSL_HORIZONTAL | wxSL_LABELS | wxSL_AUTOTICKS);
+        // The value only: GTK cannot show a one-value range, and would label
+        // the end of 1..1 as "2".
+        frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(kSliderWidth, -1),
+                                   wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSL_AUTOTICKS);
         frameslider->SetToolTip(action.shortHelp);
         setFrameRange(0, 0);
         // Every scroll event reaching the window is the slider's.

@@ -180,6 +180,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // whose range is one value is disabled: the user can never pick a frame
   // past it.
   void setFrameRange(int first, int last);
+  // Gives the frame slider the toolbar's room left after the other tools
+  // (within limits), so that it stays in reach at any window width.
+  void fitFrameSlider();
 
   // Called (once, after the repaint finished) when the view has drawn for the
   // first time; start-up measurement and the end-to-end test hook onto it.

@@ -110,8 +110,8 @@ TEST_F(MainFrameTest, ToolbarToolsControlsAndHelpTexts) {
   wxToolBar* tb = frame->toolbar;
   EXPECT_EQ(tb->GetId(), wxID_QORLMAINFRAMETOOLBAR);
   EXPECT_EQ(str(tb->GetName()), "toolbar");
-  for (long flag : {long(wxTB_FLAT), long(wxTB_HORIZONTAL), long(wxTB_TEXT)})
-    EXPECT_TRUE(tb->HasFlag(flag)) << flag;
+  // No text style: no tool has a text label, and it would only widen them.
+  for (long flag : {long(wxTB_FLAT), long(wxTB_HORIZONTAL)}) EXPECT_TRUE(tb->HasFlag(flag)) << flag;
 
   struct Expected {
     int id;  // 0: separator, -1: control
@@ -160,8 +160,8 @@ TEST_F(MainFrameTest, ToolbarToolsControlsAndHelpTexts) {
   EXPECT_EQ(frame->frameslider->GetValue(), 0);
   EXPECT_EQ(frame->frameslider->GetMin(), 0);
   expectSingleValueRange(frame->frameslider);
-  EXPECT_EQ(frame->frameslider->GetSize().GetWidth(), 200);
-  for (long flag : {long(wxSL_HORIZONTAL), long(wxSL_LABELS), long(wxSL_AUTOTICKS)})
+  // Its width follows the window (test_window_usability).
+  for (long flag : {long(wxSL_HORIZONTAL), long(wxSL_VALUE_LABEL), long(wxSL_AUTOTICKS)})
     EXPECT_TRUE(frame->frameslider->HasFlag(flag)) << flag;
   EXPECT_EQ(str(frame->frameslider->GetToolTipText()), "Current frame");
 }
