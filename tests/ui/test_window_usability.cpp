@@ -1,6 +1,7 @@
 // The editor as a user meets it at its default size: every toolbar control
 // in reach and working, the display window always able to come back, and
 // file names that are not UTF-8 opened and saved as they are.
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/toolbar.h>
@@ -72,4 +73,40 @@ TEST_F(MainFrameTest, OneValueSliderShowsNoRangeLabel) {
   EXPECT_FALSE(frame->frameslider->IsEnabled());
   EXPECT_FALSE(frame->frameslider->HasFlag(wxSL_MIN_MAX_LABELS));
   EXPECT_TRUE(frame->frameslider->HasFlag(wxSL_VALUE_LABEL));
+}
+
+// Closing the display window only hides it. Setting up a document shows
+// it again, and Ctrl+D (a key of the main window's own, in no menu) brings
+// it back at any time, also when it was minimised.
+TEST_F(MainFrameTest, DisplayWindowComesBack) {
+  wxFrame* display = dynamic_cast<wxFrame*>(frame->glcanvas->GetParent());
+  ASSERT_NE(display, nullptr);
+  EXPECT_FALSE(display->Close());
+  pump(50);
+  ASSERT_FALSE(display->IsShown());
+  frame->setDocument(framesPerAnimation({2}));
+  pump(50);
+  EXPECT_TRUE(display->IsShown()) << "shown again when a document is set up";
+
+  const int menusBefore = static_cast<int>(frame->menubar->GetMenuCount());
+  const int fileItemsBefore = static_cast<int>(frame->menubar->GetMenu(0)->GetMenuItemCount());
+  for (const bool minimise : {false, true}) {
+    SCOPED_TRACE(minimise ? "minimised" : "closed");
+    if (minimise) {
+      display->Iconize(true);
+    } else {
+      display->Close();
+    }
+    pump(50);
+    frame->Raise();
+    frame->SetFocus();
+    pump(100);
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->GetScreenPosition() + wxPoint(200, 200));
+    pump(50);
+    sim.Char('d', wxMOD_CONTROL);
+    EXPECT_TRUE(pumpUntil([&] { return display->IsShown() && !display->IsIconized(); }));
+  }
+  EXPECT_EQ(static_cast<int>(frame->menubar->GetMenuCount()), menusBefore);
+  EXPECT_EQ(static_cast<int>(frame->menubar->GetMenu(0)->GetMenuItemCount()), fileItemsBefore);
 }
