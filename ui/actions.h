@@ -46,6 +46,9 @@ enum CommandId : int {
   ID_HELP_IMPORT_FIRST = 400,
   ID_HELP_EXPORT_FIRST = 500,
   ID_HELP_TOOL_FIRST = 600,
+  // No menu item or tool: the main window's Ctrl+D brings the display window
+  // back.
+  ID_SHOW_DISPLAY = 700,
 };
 
 using CommandHandler = void (qorlMainFrame::*)(wxCommandEvent&);

@@ -148,6 +148,9 @@ void qorlMainFrame::showNewDocument() {
   updateLists();
   updateDisplay();
   updateImageDialog();
+  // The document is shown there: bring the display window back if it was
+  // closed or minimised (without taking it in front of the main window).
+  showDisplayWindow(false);
 }
 
 void qorlMainFrame::showNoDocument() {

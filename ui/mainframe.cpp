@@ -125,6 +125,12 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
        qorl::ui::ID_MENU_MOVE_BACKWARD);
   dialog = nullptr;
 
+  // A key of the main window's own, in no menu, so the menus stay as they
+  // are: closing the display window only hides it, and this brings it back.
+  wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'D', qorl::ui::ID_SHOW_DISPLAY}};
+  SetAcceleratorTable(wxAcceleratorTable(1, keys));
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::showDisplay, "showDisplay"), qorl::ui::ID_SHOW_DISPLAY);
+
   toolbar->Realize();
   // The slider's room is known once the toolbar is laid out, and changes
   // with the window's width.
@@ -326,3 +332,13 @@ void qorlMainFrame::draw() {
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }
+
+void qorlMainFrame::showDisplay(wxCommandEvent& /*event*/) { showDisplayWindow(true); }
+
+void qorlMainFrame::showDisplayWindow(bool inFront) {
+  auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
+  if (!display) return;
+  if (display->IsIconized()) display->Iconize(false);
+  display->Show();
+  if (inFront) display->Raise();
+}

@@ -93,6 +93,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // ---- showing the document ----------------------------------------------
   void draw() override;
   void updateDisplay();
+  // Shows the display window again (restored, in front) after it was
+  // closed or minimised; Ctrl+D on the main window.
+  void showDisplay(wxCommandEvent& event);
 
   // ---- animation structure (Edit menu) -----------------------------------
   void addAnim(wxCommandEvent& event);
@@ -193,6 +196,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void buildMenus();
   void showNewDocument();  // controls, lists and view for the new `sprite`
   void showNoDocument();   // controls, lists and view with no document
+  void showDisplayWindow(bool inFront);
   bool firstPaintSeen_ = false;
   std::string startFile_;  // opened after the first repaint; empty for none
 };
