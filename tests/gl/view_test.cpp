@@ -3,6 +3,7 @@
 // from the front buffer and checked against the scene geometry.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <pybind11/embed.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -40,12 +41,17 @@ class FakeMediator : public qorlGLMediator {
     ++draws;
     if (drawScene) drawScene();
   }
-  void mouseDown(wxMouseEvent& e) override { mouse.push_back({e.GetEventType(), e.GetPosition()}); }
-  void mouseUp(wxMouseEvent& e) override { mouse.push_back({e.GetEventType(), e.GetPosition()}); }
-  void mouseMove(wxMouseEvent& e) override { mouse.push_back({e.GetEventType(), e.GetPosition()}); }
+  void mouseDown(wxMouseEvent& e) override { record(e); }
+  void mouseUp(wxMouseEvent& e) override { record(e); }
+  void mouseMove(wxMouseEvent& e) override { record(e); }
+  void record(wxMouseEvent& e) {
+    mouse.push_back({e.GetEventType(), e.GetPosition()});
+    if (onMouse) onMouse(e);
+  }
 
   int draws = 0;
   std::function<void()> drawScene;
+  std::function<void(wxMouseEvent&)> onMouse;
   std::vector<MouseRecord> mouse;
 };
 
@@ -144,9 +150,10 @@ class ViewTest : public ::testing::Test {
   std::unique_ptr<Sprite> sprite_;
 };
 
-void sendWheel(qorlGLCanvas* canvas, int rotation) {
+void sendWheel(qorlGLCanvas* canvas, int rotation, wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL) {
   wxMouseEvent event(wxEVT_MOUSEWHEEL);
   event.SetEventObject(canvas);
+  event.m_wheelAxis = axis;
   event.m_wheelRotation = rotation;
   event.m_wheelDelta = 120;
   event.m_linesPerAction = 3;
@@ -199,6 +206,20 @@ TEST_F(ViewTest, WheelTurnsNotchesIntoZoomSteps) {
       EXPECT_TRUE(pumpUntil([&] { return mediator_.draws > before; })) << "the wheel asks for a repaint";
     }
   }
+}
+
+// Sideways scrolling (a tilt wheel, a touchpad) leaves the zoom and the
+// accumulated rotation alone; the vertical wheel still zooms as before.
+TEST_F(ViewTest, HorizontalWheelDoesNotZoom) {
+  showAndPaint();
+  for (int rotation : {120, -120, 600, -1200}) {
+    SCOPED_TRACE("sideways " + std::to_string(rotation));
+    sendWheel(canvas_, rotation, wxMOUSE_WHEEL_HORIZONTAL);
+    EXPECT_EQ(canvas_->zoom, 10);
+    EXPECT_EQ(canvas_->wheelacc, 0);
+  }
+  sendWheel(canvas_, 120);
+  EXPECT_EQ(canvas_->zoom, 8);
 }
 
 // InitGL runs inside the first repaint only: the projection it sets is the
@@ -331,6 +352,32 @@ TEST_F(ViewTest, MouseEventsReachTheMediator) {
   }
   EXPECT_TRUE(down);
   EXPECT_EQ(mediator_.mouse.back().position, target);
+}
+
+// A mouse handler that fails is reported as every handler is: "Error in"
+// and the handler's name on standard error, with the traceback of a Python
+// error; the view goes on receiving events.
+TEST_F(ViewTest, MouseHandlerErrorsGoThroughTheHandlerGuard) {
+  mediator_.onMouse = [](wxMouseEvent& e) {
+    if (e.GetEventType() == wxEVT_LEFT_DOWN) throw std::runtime_error("no subframe to drag");
+    if (e.GetEventType() == wxEVT_LEFT_UP) {
+      pybind11::exec("def release_drag():\n    raise ValueError('drag went wrong')\nrelease_drag()\n");
+    }
+  };
+  testing::internal::CaptureStderr();
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
+    wxMouseEvent event(type);
+    event.SetEventObject(canvas_);
+    canvas_->ProcessWindowEvent(event);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error in mouseDown: no subframe to drag"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error in mouseUp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("Traceback (most recent call last)"), std::string::npos) << err;
+  EXPECT_NE(err.find("in release_drag"), std::string::npos) << err;
+  EXPECT_NE(err.find("ValueError: drag went wrong"), std::string::npos) << err;
+  ASSERT_EQ(mediator_.mouse.size(), 3u);
+  EXPECT_EQ(mediator_.mouse.back().type, wxEVT_MOTION);
 }
 
 }  // namespace
