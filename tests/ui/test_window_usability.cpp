@@ -7,8 +7,15 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <filesystem>
+#include <set>
+
+#include "sprite/sprite_file.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+#include "ui/actions.h"
+#include "ui/dialogs.h"
 
 using namespace qorl::test;
 
@@ -109,4 +116,38 @@ TEST_F(MainFrameTest, DisplayWindowComesBack) {
   }
   EXPECT_EQ(static_cast<int>(frame->menubar->GetMenuCount()), menusBefore);
   EXPECT_EQ(static_cast<int>(frame->menubar->GetMenu(0)->GetMenuItemCount()), fileItemsBefore);
+}
+
+// File names that are not UTF-8 (Latin-1 "caf\xe9", a lone 0xFF byte) are
+// opened and saved from the editor under exactly their bytes. The window's
+// own Open and Save run, answered from the dialog answer queue as a script
+// answers them.
+TEST(FileNames, NamesThatAreNotUtf8KeepTheirBytes) {
+  TempDir dir;
+  const std::string opened = dir.path("caf\xe9-\xff.sprite");
+  const std::string saved = dir.path("copie-\xe9\xfe.sprite");
+  const auto document = framesPerAnimation({3, 1});
+  qorl::writeSpriteFile(*document, opened);
+
+  auto* frame = new qorlMainFrame(nullptr);
+  frame->Show();
+  ASSERT_TRUE(pumpUntil([&] { return frame->glcanvas->MakeCurrent(); }));
+  {
+    pybind11::gil_scoped_acquire gil;
+    qorl::ui::queueDialogAnswer(pybind11::bytes(opened));
+    qorl::ui::queueDialogAnswer(pybind11::bytes(saved));
+  }
+  command(frame, qorl::ui::ID_OPEN);
+  ASSERT_NE(frame->sprite, nullptr) << "not opened";
+  EXPECT_EQ(frame->sprite->animations().size(), 2u);
+  command(frame, qorl::ui::ID_SAVE);
+  frame->Destroy();
+  pump(20);
+
+  // Written anew by the editor (with the textures the set-up added).
+  EXPECT_EQ(qorl::readSpriteFile(saved).animations().size(), 2u);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.str()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"caf\xe9-\xff.sprite", "copie-\xe9\xfe.sprite"}));
 }
