@@ -4,11 +4,11 @@
 #include <wx/dcclient.h>
 
 #include <cstdint>
-#include <exception>
 #include <iostream>
 #include <limits>
 
 #include "sprite/scene.h"
+#include "ui/handler_guard.h"
 
 namespace {
 
@@ -21,17 +21,12 @@ int saturatedInt(int64_t v) {
   return static_cast<int>(v);
 }
 
-// Hands a mouse event to the mediator; nothing may escape into GTK.
-void forwardMouse(qorlGLMediator* mediator, void (qorlGLMediator::*handler)(wxMouseEvent&),
+// Hands a mouse event to the mediator through the guard every handler
+// runs under (`name` is the handler's); nothing may escape into GTK.
+void forwardMouse(qorlGLMediator* mediator, void (qorlGLMediator::*handler)(wxMouseEvent&), const char* name,
                   wxMouseEvent& event) {
   if (!mediator) return;
-  try {
-    (mediator->*handler)(event);
-  } catch (const std::exception& e) {
-    std::cerr << "Error in mouse handler: " << e.what() << std::endl;
-  } catch (...) {
-    std::cerr << "Error in mouse handler: unknown exception" << std::endl;
-  }
+  qorl::ui::runGuarded(name, [&] { (mediator->*handler)(event); });
 }
 
 wxGLAttributes viewAttributes() {
@@ -49,10 +44,11 @@ qorlGLCanvas::qorlGLCanvas(wxWindow* parent, qorlGLMediator* mediator)
   Bind(wxEVT_SIZE, &qorlGLCanvas::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, &qorlGLCanvas::OnEraseBackground, this);
   Bind(wxEVT_LEFT_DOWN,
-       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseDown, e); });
-  Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseUp, e); });
+       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseDown, "mouseDown", e); });
+  Bind(wxEVT_LEFT_UP,
+       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseUp, "mouseUp", e); });
   Bind(wxEVT_MOTION,
-       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseMove, e); });
+       [this](wxMouseEvent& e) { forwardMouse(this->mediator, &qorlGLMediator::mouseMove, "mouseMove", e); });
   Bind(wxEVT_MOUSEWHEEL, &qorlGLCanvas::wheel, this);
 }
 
@@ -80,16 +76,12 @@ bool qorlGLCanvas::RedrawGL() {
     InitGL();
   }
   qorl::beginScenePicture(zoom);
-  try {
-    if (mediator) mediator->draw();
-  } catch (const std::exception& e) {
-    // The half-drawn back buffer is never shown: the view keeps its picture.
-    std::cerr << "Error in repaint: " << e.what() << std::endl;
+  // On failure the half-drawn back buffer is never shown: the view keeps its
+  // picture.
+  if (!qorl::ui::runGuarded("draw", [this] {
+        if (mediator) mediator->draw();
+      }))
     return false;
-  } catch (...) {
-    std::cerr << "Error in repaint: unknown exception" << std::endl;
-    return false;
-  }
   SwapBuffers();
   return true;
 }
@@ -104,6 +96,9 @@ void qorlGLCanvas::OnSize(wxSizeEvent&) {
 void qorlGLCanvas::OnEraseBackground(wxEraseEvent&) {}
 
 void qorlGLCanvas::wheel(wxMouseEvent& event) {
+  // Only the vertical wheel zooms: sideways scrolling (a tilt wheel, a
+  // touchpad) is not a turn of the wheel.
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
   // The two loops of the zoom rule (take notches off while above one notch,
   // then add them while below one notch), done by division so that a huge
   // rotation costs nothing and cannot overflow.
