@@ -1,6 +1,8 @@
 // The editor as a user meets it at its default size: every toolbar control
-// in reach and working, the display window always able to come back, and
-// file names that are not UTF-8 opened and saved as they are.
+// in reach and working, the display window always able to come back, file
+// names that are not UTF-8 opened and saved as they are, and files from
+// anywhere opened or refused without harm.
+#include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -150,4 +152,32 @@ TEST(FileNames, NamesThatAreNotUtf8KeepTheirBytes) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.str()))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"caf\xe9-\xff.sprite", "copie-\xe9\xfe.sprite"}));
+}
+
+// Open with files from anywhere: an image entry of 2147483647 x 0 pixels
+// opens (it shows nothing); a named pipe and a link to /dev/zero are refused
+// at once, saying why, and the document on screen stays.
+TEST_F(MainFrameTest, OpenTakesHostileFilesWithoutHarm) {
+  TempDir dir;
+  const auto noPixels = DocumentBuilder().rgbaImage(2147483647, 0, "").animations({1}).shared();
+  qorl::writeSpriteFile(*noPixels, dir.path("no-pixels.sprite"));
+  frame->openAnswers.push_back(dir.path("no-pixels.sprite"));
+  command(frame, qorl::ui::ID_OPEN);
+  ASSERT_NE(frame->sprite, nullptr);
+  EXPECT_EQ(frame->sprite->attr("texsize").asList().size(), 1u);
+  frame->updateDisplay();
+  pump(100);
+
+  const auto shown = frame->sprite;
+  ASSERT_EQ(::mkfifo(dir.path("pipe.sprite").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path("zero.sprite"));
+  for (const char* name : {"pipe.sprite", "zero.sprite"}) {
+    SCOPED_TRACE(name);
+    frame->openAnswers.push_back(dir.path(name));
+    testing::internal::CaptureStderr();
+    command(frame, qorl::ui::ID_OPEN);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(frame->sprite, shown);
+  }
 }
