@@ -63,9 +63,12 @@ function(qorl_add_gl_test name)
   cmake_parse_arguments(ARG "WINDOWS;UNIT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qorl_test_support)
+  # One label word: gtest_discover_tests writes PROPERTIES unquoted, so a
+  # list would split into stray property names. "-L unit" and "-L gl" are
+  # regular expressions and both match "gl-unit".
   set(labels gl)
   if(ARG_UNIT)
-    list(APPEND labels unit)
+    set(labels gl-unit)
     add_dependencies(qorl_unit_tests ${name})
   endif()
   if(ARG_WINDOWS)
