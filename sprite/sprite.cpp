@@ -142,16 +142,22 @@ Value Sprite::_getEmptyFrame() {
 
 Value Sprite::_getEmptyAnim() { return Value::list({_getEmptyFrame()}); }
 
-void Sprite::addSubframe(int64_t nanim, int64_t nframe) {
-  List& frames = listAt(animations(), nanim, "animation");
+List& Sprite::framesAt(int64_t nanim) const { return listAt(animations(), nanim, "animation"); }
+
+List& Sprite::subframesAt(int64_t nanim, int64_t nframe) const {
+  List& frames = framesAt(nanim);
   if (nframe < 0 || static_cast<uint64_t>(nframe) >= frames.size())
     throw SpriteError("frame index " + std::to_string(nframe) + " out of range for animation " +
                       std::to_string(nanim));
   Value& subframes = recordField(frames[nframe], "subframes");
-  typed("frame 'subframes'", [&]() -> List& { return subframes.asList(); }).push_back(_getEmptySubframe());
+  return typed("frame 'subframes'", [&]() -> List& { return subframes.asList(); });
 }
 
-void Sprite::addFrame(int64_t nanim) { listAt(animations(), nanim, "animation").push_back(_getEmptyFrame()); }
+void Sprite::addSubframe(int64_t nanim, int64_t nframe) {
+  subframesAt(nanim, nframe).push_back(_getEmptySubframe());
+}
+
+void Sprite::addFrame(int64_t nanim) { framesAt(nanim).push_back(_getEmptyFrame()); }
 
 void Sprite::addAnim() { animations().push_back(_getEmptyAnim()); }
 

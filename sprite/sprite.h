@@ -66,6 +66,25 @@ class Sprite {
   void addFrame(int64_t nanim);
   void addAnim();
 
+  // Structure edits (defined in structure.cpp), with the same index rules.
+  // Copies are appended at the end of their list and share no record (list
+  // or dictionary) with the original. A delete never leaves a list empty: a
+  // default record takes the place of the only element.
+  void copyAnim(int64_t nanim);
+  void copyFrame(int64_t nanim, int64_t nframe);
+  void copySubframe(int64_t nanim, int64_t nframe, int64_t nsub);
+  void deleteAnim(int64_t nanim);
+  void deleteFrame(int64_t nanim, int64_t nframe);
+  void deleteSubframe(int64_t nanim, int64_t nframe, int64_t nsub);
+  // Exchanges animation nanim with the next one; false (and nothing changed)
+  // when nanim is the last.
+  bool switchAnimWithNext(int64_t nanim);
+  // Every subframe of the animation: "direction" 0 becomes 1, any other
+  // value 0.
+  void reverseDirections(int64_t nanim);
+  // Exchanges two subframes of one frame.
+  void swapSubframes(int64_t nanim, int64_t nframe, int64_t first, int64_t second);
+
   // Checks every invariant the editor relies on (counts, record keys, pixel
   // string sizes, palette size); throws SpriteError saying what and where.
   // A subframe's "imageNum" is not range-checked: the editor's parameter
@@ -82,6 +101,11 @@ class Sprite {
   void releaseDrawing();
 
  private:
+  // The frames of an animation, the subframes of a frame; an index outside
+  // the lists throws SpriteError.
+  List& framesAt(int64_t nanim) const;
+  List& subframesAt(int64_t nanim, int64_t nframe) const;
+
   DictPtr attrs_;
   std::shared_ptr<DrawingTextures> drawing_;  // texture names this sprite owns
 };

@@ -1,6 +1,81 @@
-// The image list dialog. NOT BUILT YET: document set-up calls
-// updateImageDialog, which does nothing until the dialog is written here.
-#include "ui/mainframe.h"
+// The image list dialog and the main window's two operations on it.
+#include "ui/imagelist.h"
 
-void qorlMainFrame::updateImageDialog() {}
-void qorlMainFrame::imageSelect(int) {}
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/clickable_bitmap.h"
+#include "ui/mainframe.h"
+#include "ui/scrolled_panel.h"
+#include "ui/thumbnail.h"
+
+namespace {
+
+wxBitmap bitmapOf(const qorl::Thumbnail& thumbnail) {
+  // The toolkit has no picture of no pixels; a damaged image shows as one
+  // black pixel.
+  if (thumbnail.width <= 0 || thumbnail.height <= 0) return wxBitmap(wxImage(1, 1, true));
+  wxImage image(thumbnail.width, thumbnail.height, false);
+  std::memcpy(image.GetData(), thumbnail.rgb.data(), thumbnail.rgb.size());
+  return wxBitmap(image);
+}
+
+}  // namespace
+
+qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                             const wxSize& size, const std::vector<wxBitmap>& bitmaps)
+    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
+  auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
+  panel = new qorlScrolledPanel(this, wxID_ANY, wxSUNKEN_BORDER);
+  sizer = new wxBoxSizer(wxHORIZONTAL);
+  parent->bmpid.clear();
+  for (size_t count = 0; count < bitmaps.size(); ++count) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    const wxWindowID bitmapId = wxNewId();
+    auto* thumbnail = new qorlClickableBitmap(panel, bitmapId, bitmaps[count],
+                                              [parent](int clicked) { parent->imageSelect(clicked); });
+    parent->bmpid.push_back(bitmapId);
+    column->Add(thumbnail, 0, wxALIGN_CENTER);
+    column->Add(new wxStaticText(panel, wxID_ANY, wxString::Format("#%zu", count)), 1, wxEXPAND);
+    sizer->Add(column, 1, wxEXPAND);
+  }
+  panel->SetSizer(sizer);
+  panel->SetAutoLayout(true);
+  panel->SetupScrolling(20);
+  dialogSizer->Add(panel, 1, wxEXPAND);
+  SetSizer(dialogSizer);
+  SetAutoLayout(true);
+  Layout();
+}
+
+void qorlMainFrame::updateImageDialog() {
+  if (!sprite) return;
+  std::vector<wxBitmap> bitmaps;
+  const int64_t textures = static_cast<int64_t>(sprite->images().size() + sprite->rgbaImages().size());
+  bitmaps.reserve(static_cast<size_t>(textures));
+  for (int64_t k = 0; k < textures; ++k) bitmaps.push_back(bitmapOf(qorl::thumbnailOf(*sprite, k)));
+  if (dialog) {
+    dialog->Hide();
+    dialog->Destroy();
+    dialog = nullptr;
+  }
+  dialog =
+      new qorlImageList(this, wxID_ANY, "Image list", wxPoint(posx, posy + 400), wxSize(800, 200), bitmaps);
+  dialog->Show();
+}
+
+void qorlMainFrame::imageSelect(int id) {
+  const auto found = std::find(bmpid.begin(), bmpid.end(), id);
+  if (found == bmpid.end()) return;
+  const int64_t textureIndex = found - bmpid.begin();
+  qorl::Value* frame = currentFrame();
+  if (currentParams >= 1 && frame &&
+      static_cast<size_t>(currentParams) <= qorl::recordField(*frame, "subframes").asList().size()) {
+    setSubValue("imageNum", qorl::Value(textureIndex), currentParams - 1);
+  }
+  update();
+}

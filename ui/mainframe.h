@@ -193,6 +193,15 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
 
  private:
   void buildToolbar();
+  // After a structure edit: the lists for the current frame, then the view.
+  void refreshStructure();
+  // The current subframe's index in the current frame, or -1 when no
+  // subframe is chosen ("Frame info", nothing shown, or a frame without
+  // subframes).
+  int currentSubframeIndex();
+  // Moves the subframe list's selection from row `from` to row `to` and
+  // shows its values.
+  void moveSubframeSelection(int from, int to);
   void buildMenus();
   void showNewDocument();  // controls, lists and view for the new `sprite`
   void showNoDocument();   // controls, lists and view with no document

@@ -1,6 +1,7 @@
 // For tests with toolkit windows (the shared GUI main() has an event loop
 // running): pump(ms) and pumpUntil(done) serve events; click(window, point)
-// is a real pointer click through the X server.
+// is a real pointer click and typeOn(window, key, modifiers) a real key
+// press, both through the X server.
 #pragma once
 
 #include <wx/app.h>
@@ -45,6 +46,21 @@ inline void click(wxWindow* window, wxPoint point) {
   pump(20);
   sim.MouseClick();
   pump(50);
+}
+
+// A real key press (with modifiers such as wxMOD_CONTROL) on the top-level
+// window of `window`, focused and with the pointer over it, then serves the
+// events it caused.
+inline void typeOn(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
+  wxWindow* top = wxGetTopLevelParent(window);
+  top->Raise();
+  top->SetFocus();
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.MouseMove(top->GetScreenPosition() + wxPoint(top->GetSize().x / 2, top->GetSize().y / 2));
+  pump(50);
+  sim.Char(key, modifiers);
+  pump(200);
 }
 
 }  // namespace qorl::test

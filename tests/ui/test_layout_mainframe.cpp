@@ -281,18 +281,10 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
 // commands, once per key press.
 TEST_F(MainFrameTest, AcceleratorsReachOpenAndSave) {
   frame->sprite = DocumentBuilder().animations({1}).shared();  // Save asks only when there is a document
-  frame->Raise();
-  frame->SetFocus();
-  pump(100);
-  wxUIActionSimulator sim;
-  sim.MouseMove(frame->GetScreenPosition() + wxPoint(200, 200));
-  pump(50);
-  sim.Char('o', wxMOD_CONTROL);
-  pump(200);
+  typeOn(frame, 'o', wxMOD_CONTROL);
   EXPECT_EQ(frame->openAsked, 1);
   EXPECT_EQ(frame->saveAsked, 0);
-  sim.Char('s', wxMOD_CONTROL);
-  pump(200);
+  typeOn(frame, 's', wxMOD_CONTROL);
   EXPECT_EQ(frame->openAsked, 1);
   EXPECT_EQ(frame->saveAsked, 1);
 }

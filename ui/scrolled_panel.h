@@ -1,0 +1,16 @@
+// A panel that scrolls its contents: the scrollable area follows the size
+// its sizer asks for (what wxPython calls a scrolled panel).
+#pragma once
+
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+
+class qorlScrolledPanel : public wxScrolled<wxPanel> {
+ public:
+  qorlScrolledPanel(wxWindow* parent, wxWindowID id, long style);
+
+  // Scrolls in steps of `rate` pixels, over the sizer's natural size raised
+  // in each direction to the next multiple of `rate` above it, and starts at
+  // the origin.
+  void SetupScrolling(int rate = 20);
+};
