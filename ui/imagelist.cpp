@@ -50,6 +50,16 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
   SetSizer(dialogSizer);
   SetAutoLayout(true);
   Layout();
+  // Closing from the title bar only hides it; the next document set-up
+  // replaces it.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (!event.CanVeto()) {
+      event.Skip();
+      return;
+    }
+    event.Veto();
+    Hide();
+  });
 }
 
 void qorlMainFrame::updateImageDialog() {

@@ -9,8 +9,8 @@ class qorlScrolledPanel : public wxScrolled<wxPanel> {
  public:
   qorlScrolledPanel(wxWindow* parent, wxWindowID id, long style);
 
-  // Scrolls in steps of `rate` pixels, over the sizer's natural size raised
-  // in each direction to the next multiple of `rate` above it, and starts at
-  // the origin.
+  // Scrolls in steps of `rate` pixels over the sizer's natural size (raised
+  // to the next multiple of `rate` above it until the next layout), starting
+  // at the origin.
   void SetupScrolling(int rate = 20);
 };
