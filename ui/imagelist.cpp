@@ -62,17 +62,22 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
   });
 }
 
+// Without a document (after Close) there is no image list at all, as before
+// the first document.
 void qorlMainFrame::updateImageDialog() {
-  if (!sprite) return;
   std::vector<wxBitmap> bitmaps;
-  const int64_t textures = static_cast<int64_t>(sprite->images().size() + sprite->rgbaImages().size());
-  bitmaps.reserve(static_cast<size_t>(textures));
-  for (int64_t k = 0; k < textures; ++k) bitmaps.push_back(bitmapOf(qorl::thumbnailOf(*sprite, k)));
+  if (sprite) {
+    const int64_t textures = static_cast<int64_t>(sprite->images().size() + sprite->rgbaImages().size());
+    bitmaps.reserve(static_cast<size_t>(textures));
+    for (int64_t k = 0; k < textures; ++k) bitmaps.push_back(bitmapOf(qorl::thumbnailOf(*sprite, k)));
+  }
   if (dialog) {
     dialog->Hide();
     dialog->Destroy();
     dialog = nullptr;
+    bmpid.clear();
   }
+  if (!sprite) return;
   dialog =
       new qorlImageList(this, wxID_ANY, "Image list", wxPoint(posx, posy + 400), wxSize(800, 200), bitmaps);
   dialog->Show();

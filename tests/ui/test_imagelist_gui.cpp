@@ -183,6 +183,19 @@ TEST_F(ImageList, SecondDocumentReplacesTheDialog) {
   EXPECT_EQ(pixel(0, 2, 2), (RGB{1, 2, 3}));
 }
 
+// Closing the document takes the image list away with its thumbnails.
+TEST_F(ImageList, ClosingTheDocumentRemovesTheList) {
+  frame->setDocument(fourImages());
+  wxWeakRef<qorlImageList> list(frame->dialog);
+  frame->closeDocument();
+  pump(50);
+  EXPECT_FALSE(list);
+  EXPECT_EQ(frame->dialog, nullptr);
+  EXPECT_TRUE(frame->bmpid.empty());
+  frame->setDocument(fourImages());
+  EXPECT_EQ(frame->bmpid.size(), 4u);
+}
+
 TEST_F(ImageList, ClosingOnlyHidesIt) {
   frame->setDocument(fourImages());
   qorlImageList* dialog = frame->dialog;
