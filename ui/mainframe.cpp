@@ -133,22 +133,25 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
 
   toolbar->Realize();
   // The slider's room is known once the toolbar is laid out, and changes
-  // with the window's width.
-  toolbar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+  // with the window's width and the spin control's (wider for more digits).
+  auto refit = [this](wxSizeEvent& event) {
     event.Skip();
     CallAfter([this] { qorl::ui::runGuarded("fitting the toolbar", [this] { fitFrameSlider(); }); });
-  });
+  };
+  toolbar->Bind(wxEVT_SIZE, refit);
+  animspin->Bind(wxEVT_SIZE, refit);
 }
 
 namespace {
 
 // The toolbar fits a 400-pixel window: no tool has a text label (so the
 // text style would only widen every tool), the spin control keeps the width
-// it asks for, and the slider takes what the others leave, up to its own
-// width.
+// it asks for (wider only when the toolkit needs room for more digits), and
+// the slider takes what the others leave, up to its own width; the small
+// lower limit keeps it inside the window even beside a three-digit spin.
 constexpr int kSpinWidth = 50;
 constexpr int kSliderWidth = 200;
-constexpr int kSliderMinWidth = 100;
+constexpr int kSliderMinWidth = 48;
 
 // GTK's theme gives a spin control's two buttons and its entry so much
 // padding that it comes out far wider than asked for; this one keeps to

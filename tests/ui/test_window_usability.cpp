@@ -35,10 +35,15 @@ std::shared_ptr<qorl::Sprite> framesPerAnimation(const std::vector<int>& frames)
 // full 200 pixels.
 TEST_F(MainFrameTest, ToolbarControlsFitTheWindow) {
   ASSERT_EQ(frame->GetSize(), wxSize(400, 400));
-  for (int width : {400, 800, 400}) {
-    SCOPED_TRACE("window width " + std::to_string(width));
-    frame->SetSize(wxSize(width, 400));
-    pump(100);
+  // Layout follows a resize a few event-loop passes later.
+  auto settled = [&](int sliderWidth) {
+    pumpUntil([&] {
+      const wxRect r = frame->frameslider->GetRect();
+      return r.x + r.width <= frame->toolbar->GetClientSize().x &&
+             (sliderWidth == 0 || r.width == sliderWidth);
+    });
+  };
+  auto expectInside = [&](int minSliderWidth) {
     const int inside = frame->toolbar->GetClientSize().x;
     for (wxWindow* control :
          {static_cast<wxWindow*>(frame->animspin), static_cast<wxWindow*>(frame->frameslider)}) {
@@ -48,12 +53,25 @@ TEST_F(MainFrameTest, ToolbarControlsFitTheWindow) {
       EXPECT_TRUE(control->IsShownOnScreen()) << control->GetName();
     }
     EXPECT_LT(frame->animspin->GetRect().GetRight(), frame->frameslider->GetRect().x);
-    const int sliderWidth = frame->frameslider->GetSize().x;
-    EXPECT_GE(sliderWidth, 100) << "wide enough to pick a frame with the pointer";
+    EXPECT_GE(frame->frameslider->GetSize().x, minSliderWidth)
+        << "wide enough to pick a frame with the pointer";
+  };
+  for (int width : {400, 800, 400}) {
+    SCOPED_TRACE("window width " + std::to_string(width));
+    frame->SetSize(wxSize(width, 400));
+    settled(width == 800 ? 200 : 0);
+    expectInside(100);
     if (width == 800) {
-      EXPECT_EQ(sliderWidth, 200);
+      EXPECT_EQ(frame->frameslider->GetSize().x, 200);
     }
   }
+  // 120 animations: the toolkit widens the spin control for three digits,
+  // and the slider gives way.
+  frame->setDocument(framesPerAnimation(std::vector<int>(120, 2)));
+  pump(50);
+  settled(0);
+  SCOPED_TRACE("three-digit animation numbers");
+  expectInside(48);
 }
 
 // With real pointer clicks at the default size: the spin control's up
