@@ -17,6 +17,7 @@
 #include "sprite/python/sprite_module.h"
 #include "ui/actions.h"
 #include "ui/dialogs.h"
+#include "ui/imagelist.h"
 #include "ui/mainframe.h"
 
 namespace py = pybind11;
@@ -56,6 +57,15 @@ struct SubframeListFace {
 };
 struct ParamListFace {
   FacePtr window;
+};
+// The image list dialog, whichever one the window holds at each call.
+struct ImageListFace {
+  FacePtr window;
+  wxWindow& get() const {
+    qorlImageList* dialog = window->get().dialog;
+    if (!dialog) throw std::runtime_error("the image list dialog no longer exists");
+    return *dialog;
+  }
 };
 
 qorlMainFrame*& liveWindow() {
@@ -160,6 +170,23 @@ void bindControls(py::module_& m) {
             return std::string(list->GetItemText(row, column).utf8_str());
           },
           py::arg("row"), py::arg("column") = 0);
+
+  py::class_<ImageListFace>(m, "ImageListDialog",
+                            "The image list dialog (dialog) with the document's thumbnails.")
+      .def("IsShown", [](const ImageListFace& c) { return c.get().IsShown(); })
+      .def(
+          "Show", [](const ImageListFace& c, bool on) { c.get().Show(on); }, py::arg("on") = true)
+      .def("Hide", [](const ImageListFace& c) { c.get().Hide(); })
+      .def("GetTitle", [](const ImageListFace& c) { return std::string(c.get().GetLabel().utf8_str()); })
+      .def("GetPosition",
+           [](const ImageListFace& c) {
+             const wxPoint p = c.get().GetPosition();
+             return py::make_tuple(p.x, p.y);
+           })
+      .def("GetSize", [](const ImageListFace& c) {
+        const wxSize size = c.get().GetSize();
+        return py::make_tuple(size.x, size.y);
+      });
 }
 
 template <class Event, class Handler>
@@ -295,8 +322,8 @@ void bindWindow(py::module_& m) {
     for (wxWindowID id : w.get().bmpid) ids.append(id);
     return ids;
   });
-  cls.def_property_readonly("dialog", [](const WindowFace& w) -> py::object {
-    return w.get().dialog ? py::object(py::bool_(true)) : py::none();
+  cls.def_property_readonly("dialog", [](const FacePtr& w) -> py::object {
+    return w->get().dialog ? py::cast(ImageListFace{w}) : py::none();
   });
   cls.def_property_readonly("animspin", [](const FacePtr& w) {
     w->get();

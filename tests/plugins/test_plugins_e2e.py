@@ -59,6 +59,7 @@ def run(tag):
         qorl.queue_dialog_answers("sample.sprite")
         w.toolbarevent(10)                      # Open, answered from the queue
         report["opened"] = (w.animspin.GetMax(), w.lsubframes.GetItemCount(), w.currentParams)
+        report["image_list"] = (w.dialog.GetTitle(), w.dialog.GetPosition(), len(w.bmpid))
         w.animspin.SetValue(2)
         w.animspinevent()
         w.setSubValue("x", 42, 0)
@@ -124,6 +125,7 @@ class ScriptedEditor(unittest.TestCase):
             "tools": ["Scripted run"],
             "same_window": True,
             "opened": (2, 2, 1),
+            "image_list": ("Image list", (50, 450), 2),
             "x_row": "42",
             "stored": True,
             "vetoed": False,
