@@ -74,6 +74,9 @@ def run(tag):
         qorl.queue_dialog_answers("edited.sprite", None)
         w.toolbarevent(15)                      # Save again: "replace?" -> no
         report["answers_left"] = qorl.dialog_answers_left()
+        animations = w.animspin.GetMax()
+        w.addAnim()                             # an Edit menu command by its name
+        report["add_anim"] = (animations, w.animspin.GetMax(), len(w.sprite.animations))
         w.pluginmenu(380)
         w.pluginmenuRepeat()
         report["lastplug"] = w.lastplug
@@ -130,6 +133,7 @@ class ScriptedEditor(unittest.TestCase):
             "stored": True,
             "vetoed": False,
             "answers_left": 0,
+            "add_anim": (2, 3, 3),
             "executed": [0, 1],
             "lastplug": 380,
             "dialogs": ["typed", 7, None, None, 0],
