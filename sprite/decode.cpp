@@ -1,5 +1,6 @@
 #include "sprite/decode.h"
 
+#include <cstring>
 #include <limits>
 
 namespace qorl {
@@ -40,14 +41,18 @@ size_t checkedImageSize(int64_t width, int64_t height, int64_t bytesPerPixel) {
 std::string rgbaDecode(std::string_view indices, std::string_view palette) {
   checkPalette(palette, "rgbaDecode");
   const auto* pal = reinterpret_cast<const unsigned char*>(palette.data());
+  // The four output bytes of every index, worked out once: each pixel is then
+  // one load and one store, which keeps texture set-up of indexed images
+  // close to the cost of the upload itself.
+  unsigned char lookup[256][4];
+  for (size_t index = 0; index < 256; ++index) {
+    std::memcpy(lookup[index], pal + 4 * index, 3);
+    lookup[index][3] = index == 0 ? 0 : 255;
+  }
   std::string out(indices.size() * 4, '\0');
   auto* dst = reinterpret_cast<unsigned char*>(out.data());
   for (unsigned char index : indices) {
-    const unsigned char* entry = pal + 4 * size_t{index};
-    dst[0] = entry[0];
-    dst[1] = entry[1];
-    dst[2] = entry[2];
-    dst[3] = index == 0 ? 0 : 255;
+    std::memcpy(dst, lookup[index], 4);
     dst += 4;
   }
   return out;

@@ -62,19 +62,32 @@ void checkIndex(int64_t index, size_t size, const char* what) {
 
 int _bestsize(int64_t dim) { return bestTextureSize(dim, maxTextureSize()); }
 
-void Sprite::releaseDrawing() {
-  if (drawing_) drawing_->release();
+namespace {
+
+// The texture names `sprite` owns, made on first use.
+DrawingTextures& texturesOf(const Sprite& sprite) {
+  std::shared_ptr<void>& state = sprite.layerState();
+  if (!state) state = std::make_shared<DrawingTextures>();
+  return *static_cast<DrawingTextures*>(state.get());
 }
 
-void Sprite::initDrawing() {
-  if (!drawing_) drawing_ = std::make_shared<DrawingTextures>();
-  drawing_->release();
+}  // namespace
 
-  const int64_t ntex = ntextures();
-  const int64_t nIndexed = nImages();
+bool hasCurrentContext() { return glGetString(GL_VERSION) != nullptr; }
+
+void releaseDrawing(Sprite& sprite) {
+  if (sprite.layerState()) texturesOf(sprite).release();
+}
+
+void initDrawing(Sprite& sprite) {
+  DrawingTextures& drawing = texturesOf(sprite);
+  drawing.release();
+
+  const int64_t ntex = sprite.ntextures();
+  const int64_t nIndexed = sprite.nImages();
   if (ntex < 0) throw SpriteError("ntextures is negative (" + std::to_string(ntex) + ")");
-  const List& indexed = images();
-  const List& rgba = rgbaImages();
+  const List& indexed = sprite.images();
+  const List& rgba = sprite.rgbaImages();
   // Names are made only for texture indices that have an image entry: a
   // count beyond them is reported at the first missing index below, and a
   // huge count read from a file must not make GL allocate names for it.
@@ -85,13 +98,13 @@ void Sprite::initDrawing() {
 
   std::vector<GLuint> names(static_cast<size_t>(nNames));
   if (nNames > 0) glGenTextures(static_cast<GLsizei>(nNames), names.data());
-  drawing_->names = names;
+  drawing.names = names;
   List textureList;
   textureList.reserve(names.size());
   for (GLuint name : names) textureList.emplace_back(static_cast<int64_t>(name));
-  setAttr("textures", Value::list(std::move(textureList)));
+  sprite.setAttr("textures", Value::list(std::move(textureList)));
   Value texsizeValue = Value::list();
-  setAttr("texsize", texsizeValue);
+  sprite.setAttr("texsize", texsizeValue);
   List& texsize = texsizeValue.asList();  // shared with the attribute: filled as textures are
 
   const GLint maxSize = maxTextureSize();
@@ -100,7 +113,7 @@ void Sprite::initDrawing() {
       throw SpriteError(textureWhere(i) + ": the sprite has " + std::to_string(ntex) + " textures but only " +
                         std::to_string(i) + " images");
     }
-    const TexturePixels texels = texturePixels(*this, i, maxSize);
+    const TexturePixels texels = texturePixels(sprite, i, maxSize);
     glBindTexture(GL_TEXTURE_2D, names[static_cast<size_t>(i)]);
     // Filtering first: with the initial mipmap filter still set, the GL may
     // reserve storage for a whole mipmap chain when the image arrives.
@@ -205,8 +218,8 @@ void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use)
 
 }  // namespace
 
-void Sprite::draw(int64_t nanim, int64_t nframe) const {
-  forEachQuad(*this, nanim, nframe, [](const Quad& quad) {
+void draw(const Sprite& sprite, int64_t nanim, int64_t nframe) {
+  forEachQuad(sprite, nanim, nframe, [](const Quad& quad) {
     const SubframeFields& f = quad.f;
     glBindTexture(GL_TEXTURE_2D, quad.texture);
     glPushMatrix();

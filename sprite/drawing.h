@@ -1,6 +1,7 @@
-// Textures and drawing of a sprite (Sprite::initDrawing, Sprite::draw and
-// Sprite::releaseDrawing are defined with this file). OpenGL only: every
-// call needs a current context whose state the scene set-up made (scene.h).
+// Textures and drawing of a sprite: the drawing layer, above the document
+// model, which knows nothing of it (the Python view binds these functions as
+// the methods Sprite.initDrawing and Sprite.draw). OpenGL only: every call
+// needs a current context whose state the scene set-up made (scene.h).
 //
 // Texture set-up uploads what texturePixels (texture_pixels.h, no GL) makes
 // of each image, with GL_MAX_TEXTURE_SIZE as the largest texture.
@@ -19,6 +20,24 @@
 namespace qorl {
 
 class Sprite;
+
+// Turns each image into one texture and sets the sprite's `textures` and
+// `texsize`; the texture names made before are deleted first. The names
+// belong to the sprite and its copies (Sprite::layerState) and are deleted
+// with the last of them, or by releaseDrawing.
+void initDrawing(Sprite& sprite);
+
+// Draws frame `nframe` of animation `nanim` (0-based), one textured quad per
+// subframe in list order.
+void draw(const Sprite& sprite, int64_t nanim, int64_t nframe);
+
+// Deletes the textures that initDrawing made (never names merely read from
+// a file). Call with the GL context current when the sprite stops being
+// shown.
+void releaseDrawing(Sprite& sprite);
+
+// True when the calling thread has a current GL context.
+bool hasCurrentContext();
 
 // The smallest power of two that is not smaller than min(dim,
 // GL_MAX_TEXTURE_SIZE); 1 for anything up to 1. Queries the limit on every

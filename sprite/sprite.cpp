@@ -81,7 +81,7 @@ void checkImages(const List& images, bool rgba, const char* attrName) {
 
 }  // namespace
 
-Sprite::Sprite() : attrs_(std::make_shared<Dict>()) {}
+Sprite::Sprite() : attrs_(std::make_shared<Dict>()), layerState_(std::make_shared<std::shared_ptr<void>>()) {}
 
 Value& Sprite::attr(const std::string& name) {
   Value* v = attrs_->find(name);

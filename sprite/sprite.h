@@ -31,8 +31,6 @@ class SpriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct DrawingTextures;  // defined by the drawing library
-
 class Sprite {
  public:
   Sprite();  // no attributes at all, like a freshly built instance
@@ -92,13 +90,10 @@ class Sprite {
   // image rather than a file holding one becoming unreadable.
   void validate() const;
 
-  // Drawing (GL; defined in the drawing library, see drawing.h).
-  void initDrawing();
-  void draw(int64_t nanim, int64_t nframe) const;
-  // Deletes the textures that initDrawing made (never names merely read from
-  // a file). Call with the GL context current when the sprite stops being
-  // shown; the last copy of the sprite to go does the same.
-  void releaseDrawing();
+  // What a layer above keeps with this document (the drawing layer keeps
+  // the texture names it made): shared by the sprite's copies, like its
+  // attributes, and destroyed with the last of them.
+  std::shared_ptr<void>& layerState() const { return *layerState_; }
 
  private:
   // The frames of an animation, the subframes of a frame; an index outside
@@ -107,7 +102,7 @@ class Sprite {
   List& subframesAt(int64_t nanim, int64_t nframe) const;
 
   DictPtr attrs_;
-  std::shared_ptr<DrawingTextures> drawing_;  // texture names this sprite owns
+  std::shared_ptr<std::shared_ptr<void>> layerState_;
 };
 
 // Record field helpers shared by drawing, editor and tools.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sprite/drawing.h"
 #include "sprite/sprite_file.h"
 #include "ui/actions.h"
 #include "ui/dialogs.h"
@@ -104,19 +105,19 @@ void qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document) {
   // Textures first: a document whose images cannot become textures is never
   // shown, and the current one stays with its textures and controls.
   try {
-    document->initDrawing();
+    initDrawing(*document);
   } catch (...) {
-    document->releaseDrawing();
+    releaseDrawing(*document);
     throw;
   }
-  if (sprite && sprite != document) sprite->releaseDrawing();
+  if (sprite && sprite != document) releaseDrawing(*sprite);
   sprite = std::move(document);
   showNewDocument();
 }
 
 void qorlMainFrame::closeDocument() {
   if (!sprite) return;
-  if (glcanvas->MakeCurrent()) sprite->releaseDrawing();
+  if (glcanvas->MakeCurrent()) releaseDrawing(*sprite);
   sprite.reset();
   showNoDocument();
   updateImageDialog();
@@ -126,11 +127,11 @@ void qorlMainFrame::initSprite() {
   if (!sprite) return;
   if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
   try {
-    sprite->initDrawing();
+    initDrawing(*sprite);
   } catch (...) {
     // The document was already made current by the caller; rather than let
     // the controls describe a document that cannot be shown, drop it.
-    sprite->releaseDrawing();
+    releaseDrawing(*sprite);
     sprite.reset();
     showNoDocument();
     throw;

@@ -14,6 +14,7 @@
 #include "pluginhost/discovery.h"
 #include "pluginhost/plugin_call.h"
 #include "pluginhost/plugin_module.h"
+#include "sprite/drawing.h"
 #include "ui/actions.h"
 #include "ui/handler_guard.h"
 #include "ui/qorl_module.h"
@@ -62,7 +63,7 @@ qorlMainFrame::~qorlMainFrame() {
   // The textures belong to the view's context, which goes with the display
   // window after this; free them while it can still be made current.
   qorl::ui::runGuarded("closing the main window", [this] {
-    if (sprite && glcanvas && glcanvas->MakeCurrent()) sprite->releaseDrawing();
+    if (sprite && glcanvas && glcanvas->MakeCurrent()) releaseDrawing(*sprite);
   });
 }
 
@@ -331,7 +332,7 @@ void qorlMainFrame::draw() {
   if (anims[a].asList().empty()) return;
   // The frame index is not checked here: the drawing decides what an index
   // past the animation's end shows.
-  sprite->draw(a, currentFrameIndex());
+  qorl::draw(*sprite, a, currentFrameIndex());
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }

@@ -121,7 +121,7 @@ void textureSetUp(benchmark::State& state, bool indexed) {
   std::vector<GLuint> names(kImages);
   bool bare = false;
   runPaired(
-      state, [&] { s.initDrawing(); },
+      state, [&] { initDrawing(s); },
       [&] {
         glGenTextures(kImages, names.data());
         for (int i = 0; i < kImages; ++i) {
@@ -138,7 +138,7 @@ void textureSetUp(benchmark::State& state, bool indexed) {
       [&] {
         if (bare) glDeleteTextures(kImages, names.data());
         bare = false;
-        s.releaseDrawing();
+        releaseDrawing(s);
       });
   state.SetItemsProcessed(state.iterations() * kImages);
 }
@@ -156,7 +156,7 @@ BENCHMARK(BM_InitDrawing_Indexed)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_Repaint1000Subframes(benchmark::State& state) {
   context();
   Sprite s = makeSprite(0, 16, 32, kSubframes);
-  s.initDrawing();
+  initDrawing(s);
   struct Quad {
     GLuint texture;
     float x, y, u0;
@@ -171,7 +171,7 @@ void BM_Repaint1000Subframes(benchmark::State& state) {
       state,
       [&] {
         beginScenePicture(10);
-        s.draw(0, 0);
+        draw(s, 0, 0);
       },
       [&] {
         beginScenePicture(10);
@@ -196,7 +196,7 @@ void BM_Repaint1000Subframes(benchmark::State& state) {
         }
       },
       [] {});
-  s.releaseDrawing();
+  releaseDrawing(s);
   state.SetItemsProcessed(state.iterations() * kSubframes);
 }
 BENCHMARK(BM_Repaint1000Subframes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "sprite/drawing.h"
 #include "sprite/sprite_file.h"
 #include "ui/mainframe.h"
 
@@ -57,10 +58,10 @@ int main(int argc, char** argv) {
     frame->glcanvas->MakeCurrent();
     t0 = Clock::now();
     auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
-    doc->initDrawing();
+    initDrawing(*doc);
     glFinish();
     readAndTextures.push_back(ms(Clock::now() - t0));
-    doc->releaseDrawing();
+    releaseDrawing(*doc);
 
     t0 = Clock::now();
     frame->loadFile(path);

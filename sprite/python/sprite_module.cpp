@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sprite/drawing.h"
 #include "sprite/python/document_views.h"
 #include "sprite/python/value_conversion.h"
 
@@ -92,6 +93,13 @@ SpritePtr copySprite(const SpritePtr& self, bool deep) {
     }
   }
   return copy;
+}
+
+// The drawing functions need the caller's GL context (the editor's view);
+// without one they would make no textures and draw nothing, silently.
+void requireContext(const char* operation) {
+  if (!qorl::hasCurrentContext())
+    throw std::runtime_error(std::string(operation) + " needs a current OpenGL context");
 }
 
 // Container levels of fresh records, where they sit in a sprite.
@@ -193,7 +201,31 @@ void bindSpriteModule(py::module_& m) {
             animationsOf(self);
             self->addAnim();
           },
-          "Appends a new animation of one frame.");
+          "Appends a new animation of one frame.")
+      .def(
+          "initDrawing",
+          [](const SpritePtr& self) {
+            requireContext("initDrawing");
+            qorl::initDrawing(*self);
+          },
+          "Turns each image into an OpenGL texture of the current context and sets textures and texsize.")
+      .def(
+          "draw",
+          [](const SpritePtr& self, int64_t nanim, int64_t nframe) {
+            requireContext("draw");
+            qorl::draw(*self, nanim, nframe);
+          },
+          py::arg("nanim"), py::arg("nframe"),
+          "Draws frame nframe of animation nanim (0-based) with the current context's transform.");
+  m.def(
+      "_bestsize",
+      [](int64_t dim) {
+        requireContext("_bestsize");
+        return qorl::_bestsize(dim);
+      },
+      py::arg("dim"),
+      "The texture size for an image side: the smallest power of two not below min(dim, the largest "
+      "texture size).");
 
   // Let isinstance(view, collections.abc.MutableSequence) and friends hold.
   try {

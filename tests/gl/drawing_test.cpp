@@ -29,7 +29,7 @@ class DrawingTest : public ::testing::Test {
   // One picture as the view makes it: clear, place the scene, draw.
   Picture render(const Sprite& sprite, int64_t nanim = 0, int64_t nframe = 0) {
     beginScenePicture(static_cast<int>(geometry_.zoom));
-    sprite.draw(nanim, nframe);
+    draw(sprite, nanim, nframe);
     return readBack();
   }
 
@@ -115,7 +115,7 @@ TEST_F(DrawingTest, TexturesHoldTheImageCentredInTransparentBlack) {
     TestImage img{c.w, c.h, std::string()};
     for (int i = 0; i < c.w * c.h; ++i) img.pixels += char(1 + i % 255);
     Sprite s = makeSprite({img}, {}, {});
-    s.initDrawing();
+    initDrawing(s);
     ASSERT_EQ(texsizeAt(s, 0), std::make_pair(c.tw, c.th));
     const std::vector<uint8_t> t = texels(textureAt(s, 0), c.tw, c.th);
     for (int y = 0; y < c.th; ++y) {
@@ -163,7 +163,7 @@ TEST_F(DrawingTest, WorkedExamplePlacementAndMirroring) {
     spec.y = -5;
     spec.direction = direction;
     Sprite s = makeSprite({}, {img}, {subframe(spec)});
-    s.initDrawing();
+    initDrawing(s);
     const Picture pic = render(s);
 
     // Scene units to sprite pixels: the image spans x -5..25, y 20..-30.
@@ -201,7 +201,7 @@ TEST_F(DrawingTest, ColourTintsAndAlphaScalesOpacity) {
     spec.blue = c.blue;
     spec.alpha = c.alpha;
     Sprite s = makeSprite({}, {img}, {subframe(spec)});
-    s.initDrawing();
+    initDrawing(s);
     const Picture pic = render(s);
     SCOPED_TRACE("colour " + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
                  std::to_string(c.blue) + "," + std::to_string(c.alpha));
@@ -224,7 +224,7 @@ TEST_F(DrawingTest, LaterSubframesAreDrawnOnTop) {
   third.x = 12;
   third.red = third.green = 0;  // blue
   Sprite s = makeSprite({}, {white}, {subframe(first), subframe(second), subframe(skipped), subframe(third)});
-  s.initDrawing();
+  initDrawing(s);
   const Picture pic = render(s);
   const auto at = [&](double x) {
     return pic.at(static_cast<int>(geometry_.spriteX(x)), static_cast<int>(geometry_.spriteY(0)));
@@ -248,7 +248,7 @@ TEST_F(DrawingTest, RgbaFlagCountsFromTheFirstRgbaImage) {
   viaIndex.imageNum = 2;
   for (const SubframeSpec& spec : {viaFlag, viaIndex}) {
     Sprite s = makeSprite({indexed, indexed}, rgba, {subframe(spec)});
-    s.initDrawing();
+    initDrawing(s);
     EXPECT_EQ(texsizeAt(s, 2), std::make_pair(64, 32));
     const Picture pic = render(s);
     // 40 x 20 centred in 64 x 32: the image spans -20..20 and -10..10.
@@ -272,7 +272,7 @@ TEST_F(DrawingTest, ScaleStretchesAboutTheCentreAndNegativeMirrors) {
     spec.x = 10;
     spec.scaleX = c.scaleX;
     Sprite s = makeSprite({}, {img}, {subframe(spec)});
-    s.initDrawing();
+    initDrawing(s);
     const Picture pic = render(s);
     const Box expected = expectedBox(c.left, c.right, -8, 8);
     expectBoxNear(boundingBox(pic, isLit), expected);
@@ -289,15 +289,15 @@ TEST_F(DrawingTest, SpriteWithoutImages) {
   SubframeSpec hidden;
   hidden.imageNum = -3;
   Sprite s = makeSprite({}, {}, {subframe(hidden)});
-  s.initDrawing();
+  initDrawing(s);
   EXPECT_TRUE(s.attr("textures").asList().empty());
   EXPECT_TRUE(s.attr("texsize").asList().empty());
   const Picture pic = render(s);
   EXPECT_TRUE(boundingBox(pic, [](RGBA p) { return p.r | p.g | p.b | p.a; }).empty());
 
   Sprite withDefault = makeSprite({}, {}, {subframe(SubframeSpec{})});
-  withDefault.initDrawing();
-  EXPECT_THROW(withDefault.draw(0, 0), std::out_of_range);
+  initDrawing(withDefault);
+  EXPECT_THROW(draw(withDefault, 0, 0), std::out_of_range);
 }
 
 // An index outside the lists stops the frame at that subframe, before any GL
@@ -312,10 +312,10 @@ TEST_F(DrawingTest, IndexErrorsStopBeforeAnyGLCallOfThatSubframe) {
   const TestImage indexed{8, 8, std::string(64, char(3))};
   for (const SubframeSpec& bad : {badTexture, badRgba}) {
     Sprite s = makeSprite({indexed}, {img}, {subframe(good), subframe(bad)});
-    s.initDrawing();
+    initDrawing(s);
     beginScenePicture(10);
     glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_THROW(s.draw(0, 0), std::out_of_range);
+    EXPECT_THROW(draw(s, 0, 0), std::out_of_range);
     GLint bound = -1, depth = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
@@ -325,11 +325,11 @@ TEST_F(DrawingTest, IndexErrorsStopBeforeAnyGLCallOfThatSubframe) {
   }
 
   Sprite s = makeSprite({}, {img}, {subframe(good)});
-  s.initDrawing();
+  initDrawing(s);
   const std::pair<int64_t, int64_t> badPositions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
   for (const auto& [anim, frame] : badPositions) {
     beginScenePicture(10);
-    EXPECT_THROW(s.draw(anim, frame), std::out_of_range) << anim << "," << frame;
+    EXPECT_THROW(draw(s, anim, frame), std::out_of_range) << anim << "," << frame;
     EXPECT_TRUE(boundingBox(readBack(), isLit).empty());
   }
 }
@@ -344,7 +344,7 @@ TEST_F(DrawingTest, ImageLargerThanTheLargestTextureIsShrunkToFit) {
   for (int y = 0; y < h; ++y)
     for (int x = w / 2; x < w; ++x) setPixel(img, x, y, kGreen);
   Sprite s = makeSprite({}, {img}, {});
-  s.initDrawing();
+  initDrawing(s);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   ASSERT_EQ(texsizeAt(s, 0), std::make_pair(static_cast<int>(maxSize), 4));
   const std::vector<uint8_t> t = texels(textureAt(s, 0), maxSize, 4);
@@ -391,11 +391,11 @@ TEST_F(DrawingTest, ImageEntriesWithExtremeSizesAreDrawnOrRefused) {
     Sprite s = c.pixelBytes == 1 ? makeSprite({img}, {}, {subframe(SubframeSpec{})})
                                  : makeSprite({}, {img}, {subframe(SubframeSpec{})});
     if (!possible) {
-      EXPECT_THROW(s.initDrawing(), SpriteError);
+      EXPECT_THROW(initDrawing(s), SpriteError);
       EXPECT_TRUE(s.attr("texsize").asList().empty());
       continue;
     }
-    s.initDrawing();
+    initDrawing(s);
     ASSERT_EQ(texsizeAt(s, 0), std::make_pair(c.tw, c.th));
     const std::vector<uint8_t> t = texels(textureAt(s, 0), c.tw, c.th);
     const bool empty = c.w == 0 || c.h == 0;
@@ -425,7 +425,7 @@ TEST_F(DrawingTest, BadImageEntriesEndTheSetUpAtTheirIndex) {
     SCOPED_TRACE(c.what);
     Sprite s = makeSprite({}, {good, good}, {});
     s.attr("rgbaImages").asList()[1] = c.entry;
-    EXPECT_THROW(s.initDrawing(), SpriteError);
+    EXPECT_THROW(initDrawing(s), SpriteError);
     EXPECT_EQ(s.attr("textures").asList().size(), 2u);
     ASSERT_EQ(s.attr("texsize").asList().size(), 1u);
     EXPECT_EQ(texels(textureAt(s, 0), 4, 4)[0], 255);
@@ -434,7 +434,7 @@ TEST_F(DrawingTest, BadImageEntriesEndTheSetUpAtTheirIndex) {
   // More textures than images: an error at the first missing index.
   Sprite s = makeSprite({}, {good}, {});
   s.setAttr("ntextures", Value(1000000000));
-  EXPECT_THROW(s.initDrawing(), SpriteError);
+  EXPECT_THROW(initDrawing(s), SpriteError);
   EXPECT_EQ(s.attr("texsize").asList().size(), 1u);
 }
 
@@ -448,19 +448,19 @@ TEST_F(DrawingTest, TexturesAreReleasedWithTheSprite) {
 
   auto s = std::make_unique<Sprite>(makeSprite({}, {img, img}, {}));
   s->setAttr("textures", Value::list({Value(static_cast<int64_t>(foreign))}));
-  s->initDrawing();
+  initDrawing(*s);
   const GLuint first = textureAt(*s, 0);
   EXPECT_TRUE(glIsTexture(first));
-  s->initDrawing();
+  initDrawing(*s);
   // GL may hand the freed names out again, but only to this set-up.
   const bool reused = first == textureAt(*s, 0) || first == textureAt(*s, 1);
   EXPECT_TRUE(reused || !glIsTexture(first)) << "the first set-up's names are not leaked";
   const GLuint second = textureAt(*s, 1);
-  s->releaseDrawing();
+  releaseDrawing(*s);
   EXPECT_FALSE(glIsTexture(second));
-  s->releaseDrawing();  // twice is harmless
+  releaseDrawing(*s);  // twice is harmless
 
-  s->initDrawing();
+  initDrawing(*s);
   const GLuint third = textureAt(*s, 0);
   {
     Sprite copy = *s;  // copies share the document and its textures

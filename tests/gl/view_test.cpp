@@ -64,7 +64,7 @@ class ViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (sprite_) sprite_->releaseDrawing();
+    if (sprite_) releaseDrawing(*sprite_);
     sprite_.reset();
     frame_->Destroy();
     pump();
@@ -121,12 +121,12 @@ class ViewTest : public ::testing::Test {
     spec.blue = colour.b;
     std::vector<Value> subframes = {subframe(spec)};
     subframes.insert(subframes.end(), extraSubframes.begin(), extraSubframes.end());
-    if (sprite_) sprite_->releaseDrawing();
+    if (sprite_) releaseDrawing(*sprite_);
     sprite_ =
         std::make_unique<Sprite>(makeSprite({}, {solidRGBA(20, 20, RGBA{255, 255, 255, 255})}, subframes));
     ASSERT_TRUE(canvas_->MakeCurrent());
-    sprite_->initDrawing();
-    mediator_.drawScene = [this] { sprite_->draw(0, 0); };
+    initDrawing(*sprite_);
+    mediator_.drawScene = [this] { qorl::draw(*sprite_, 0, 0); };
   }
 
   // Screen box of the 20 x 20 square at sprite x for the given view shape.

@@ -105,7 +105,7 @@ Picture drawFirstFrame(const Sprite& sprite, OffscreenGL& gl, const SceneRect& a
                        bool premultiplied) {
   glViewport(0, 0, width, height);
   beginFlatPicture(area);
-  sprite.draw(0, 0);
+  draw(sprite, 0, 0);
   const std::vector<uint8_t> all = gl.readPixels();
   Picture picture{std::vector<uint8_t>(static_cast<size_t>(width) * height * 4), width, height};
   for (int row = 0; row < height; ++row) {
@@ -121,9 +121,9 @@ Picture renderThumbnail(Sprite& sprite, const std::string& path, int side) {
   initSceneGL();
   struct Textures {
     Sprite& sprite;
-    ~Textures() { sprite.releaseDrawing(); }
+    ~Textures() { releaseDrawing(sprite); }
   } textures{sprite};
-  sprite.initDrawing();
+  initDrawing(sprite);
   const bool premultiplied = blendForCoverage(gl);
 
   const std::optional<SceneRect> quads = frameBounds(sprite, 0, 0);

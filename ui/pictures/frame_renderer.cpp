@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "sprite/drawing.h"
 #include "sprite/offscreen_gl.h"
 #include "sprite/scene.h"
 
@@ -170,11 +171,11 @@ struct FrameRenderer::Impl {
       : gl(g.width, g.height, alpha == FrameAlpha::Straight), sprite(textureCopy(source)) {
     initSceneGL();
     if (alpha == FrameAlpha::Straight) blendAlphaOver();
-    sprite.initDrawing();
+    initDrawing(sprite);
   }
   ~Impl() {
     gl.makeCurrent();
-    sprite.releaseDrawing();
+    releaseDrawing(sprite);
   }
 };
 
@@ -196,7 +197,7 @@ Picture FrameRenderer::render(int64_t animation, int64_t frame) {
   impl_->gl.makeCurrent();
   beginScenePicture(geometry_.zoom);
   try {
-    impl_->sprite.draw(animation, frame);
+    qorl::draw(impl_->sprite, animation, frame);
   } catch (const std::exception& e) {
     throw PictureError("cannot draw animation " + std::to_string(animation + 1) + " frame " +
                        std::to_string(frame + 1) + ": " + e.what());
