@@ -146,7 +146,9 @@ void textureSetUp(benchmark::State& state, bool indexed) {
 void BM_InitDrawing_RGBA(benchmark::State& state) { textureSetUp(state, false); }
 BENCHMARK(BM_InitDrawing_RGBA)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-// Indexed images also go through the palette decoder.
+// Indexed images also go through the palette decoder, which the reference
+// (ready RGBA pixels) skips: the ratio is the decode's share on top of the
+// upload (one table load and one store per pixel).
 void BM_InitDrawing_Indexed(benchmark::State& state) { textureSetUp(state, true); }
 BENCHMARK(BM_InitDrawing_Indexed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3.11
 """Start-up time of the packed executable (whole standard library in the
 archive, trivial entry script), exec to exit, against `python3.11 -S -c pass`
-in the same run. Target: at most 1.5x the bare interpreter.
+in the same run. Target: at most 1.3x the bare interpreter.
 
     bench/launcher/startup_bench.py BUILD_DIR [RUNS]
 """
@@ -64,7 +64,7 @@ def main():
         print("packed qorl, trivial entry:  median %.2f ms (min %.2f)" % (p * 1e3, min(packed) * 1e3))
         print("python3.11 -S -c pass:       median %.2f ms (min %.2f)" % (r * 1e3, min(reference) * 1e3))
         print("bare image, no payload:      median %.2f ms (min %.2f)" % (b * 1e3, min(bare) * 1e3))
-        print("ratio: %.2fx (target <= 1.5x)" % (p / r))
+        print("ratio: %.2fx (target <= 1.3x)" % (p / r))
         print("ratio without the loading of the image's libraries: %.2fx" % ((p - b) / r))
 
 

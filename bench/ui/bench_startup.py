@@ -6,7 +6,7 @@ alternated). Needs a display: xvfb-run -a python3 bench_startup.py BUILD_DIR
 
 The editor is packed with an entry script that runs the real main() with a
 hook on the first repaint; the hook prints a line and closes the window.
-Target: the editor takes at most 1.5 times the reference."""
+Target: the editor takes at most 1.3 times the reference."""
 import os
 import statistics
 import subprocess
@@ -65,7 +65,7 @@ def main():
     print("start-up to first repaint, median of %d runs:" % runs)
     print("  editor    %.1f ms  (runs: %s)" % (e * 1000, ", ".join("%.0f" % (t * 1000) for t in editor_times)))
     print("  reference %.1f ms  (runs: %s)" % (r * 1000, ", ".join("%.0f" % (t * 1000) for t in reference_times)))
-    print("  ratio     %.2f  (target <= 1.5)" % (e / r))
+    print("  ratio     %.2f  (target <= 1.3)" % (e / r))
 
 
 if __name__ == "__main__":
