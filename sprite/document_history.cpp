@@ -62,14 +62,16 @@ bool DocumentHistory::end(Sprite& sprite) {
   return pushed;
 }
 
-void DocumentHistory::cancel(Sprite& sprite) {
+HistoryChange DocumentHistory::cancel(Sprite& sprite) {
   if (groups_.empty()) throw std::logic_error("no step is being recorded");
   const DocumentSnapshot start = groups_.back().start;
   groups_.pop_back();
   if (groups_.empty()) savedInGroup_ = DocumentSnapshot();  // what was saved is undone: modified
-  if (entries_.empty() || !start.holdsState()) return;
+  if (entries_.empty() || !start.holdsState()) return {};
   const DocumentSnapshot now = DocumentSnapshot::capture(sprite, start);
-  if (!now.sameAs(start)) start.restore(sprite, now);
+  if (now.sameAs(start)) return {};
+  start.restore(sprite, now);
+  return changeBetween(now, start);
 }
 
 bool DocumentHistory::record(Sprite& sprite, const std::string& label) {
@@ -131,11 +133,15 @@ HistoryChange DocumentHistory::moveTo(Sprite& sprite, size_t index) {
   const DocumentSnapshot& now = top().state;
   const DocumentSnapshot& target = entries_[index].state;
   target.restore(sprite, now);
+  current_ = index;
+  return changeBetween(now, target);
+}
+
+HistoryChange DocumentHistory::changeBetween(const DocumentSnapshot& from, const DocumentSnapshot& to) {
   HistoryChange change;
   change.done = true;
-  for (const std::string& name : target.changedAttributes(now))
+  for (const std::string& name : to.changedAttributes(from))
     if (name != "animations") change.imagesChanged = true;
-  current_ = index;
   return change;
 }
 
@@ -150,7 +156,13 @@ void DocumentHistory::markSaved(Sprite& sprite) {
   }
   // Inside a group the saved state is not a step yet: remember it, and when
   // the group's step turns out to be that state, that step is the saved one.
-  savedInGroup_ = DocumentSnapshot::capture(sprite, top().state);
+  DocumentSnapshot saved = DocumentSnapshot::capture(sprite, top().state);
+  if (saved.sameAs(top().state)) {
+    savedId_ = top().id;  // nothing changed in the group so far
+    savedInGroup_ = DocumentSnapshot();
+    return;
+  }
+  savedInGroup_ = std::move(saved);
   savedId_ = kNeverSaved;
 }
 

@@ -54,7 +54,7 @@ class DocumentHistory {
   bool end(Sprite& sprite);
   // Closes the innermost group, putting the document back as it was when
   // that group began; the outermost group then leaves no step.
-  void cancel(Sprite& sprite);
+  HistoryChange cancel(Sprite& sprite);
   int depth() const { return static_cast<int>(groups_.size()); }
 
   // Records changes made outside any group as one step named `label`.
@@ -102,6 +102,7 @@ class DocumentHistory {
   void push(DocumentSnapshot state, const std::string& label, size_t bytes);
   void trim();
   HistoryChange moveTo(Sprite& sprite, size_t index);
+  static HistoryChange changeBetween(const DocumentSnapshot& from, const DocumentSnapshot& to);
   void requireDocument() const;
   void requireNoGroup(const char* what) const;
 

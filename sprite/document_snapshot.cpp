@@ -348,12 +348,28 @@ void restoreValue(Value& live, const Value& now, const Value& target) {
   live = thaw(target);
 }
 
+// The drawing keeps the texture names of the running program among the
+// document's attributes. They are no content, and an older state's names
+// are long freed: the history neither records nor restores them.
+bool isDrawingAttribute(const Value& key) {
+  return key.isBytes() && key.bytesPtr() && (key.asBytes() == "textures" || key.asBytes() == "texsize");
+}
+
+// The attribute dictionary without the drawing's attributes (its values
+// shared with the document).
+Value contentOf(const Sprite& sprite) {
+  Value content = Value::dict();
+  for (const auto& entry : sprite.attributes().entries())
+    if (!isDrawingAttribute(entry.first)) content.asDict().entries().push_back(entry);
+  return content;
+}
+
 }  // namespace
 
 DocumentSnapshot DocumentSnapshot::capture(Sprite& sprite, const DocumentSnapshot& previous,
                                            size_t* addedBytes) {
   Freezer freezer;
-  Value live(sprite.attributesPtr());
+  Value live = contentOf(sprite);
   Value root = previous.holdsState() && freezer.unchanged(live, previous.root_, 1)
                    ? previous.root_
                    : freezer.freeze(live, previous.holdsState() ? &previous.root_ : nullptr, 1);
@@ -363,7 +379,21 @@ DocumentSnapshot DocumentSnapshot::capture(Sprite& sprite, const DocumentSnapsho
 
 void DocumentSnapshot::restore(Sprite& sprite, const DocumentSnapshot& current) const {
   if (!holdsState() || !current.holdsState()) throw SpriteError("restoring a snapshot that holds no state");
-  restoreDict(sprite.attributes(), current.root_.asDict(), root_.asDict());
+  Value content = contentOf(sprite);
+  restoreDict(content.asDict(), current.root_.asDict(), root_.asDict());
+  // Back into the document, the drawing's attributes where they were.
+  const auto& restored = content.asDict().entries();
+  std::vector<Dict::Entry> merged;
+  merged.reserve(restored.size() + 2);
+  size_t next = 0;
+  for (const auto& entry : sprite.attributes().entries()) {
+    if (isDrawingAttribute(entry.first))
+      merged.push_back(entry);
+    else if (next < restored.size())
+      merged.push_back(restored[next++]);
+  }
+  merged.insert(merged.end(), restored.begin() + static_cast<long>(next), restored.end());
+  sprite.attributes().entries() = std::move(merged);
 }
 
 bool DocumentSnapshot::sameAs(const DocumentSnapshot& other) const { return identical(root_, other.root_); }

@@ -206,7 +206,9 @@ TEST(DocumentHistory, ARaisingToolIsRolledBackWhole) {
   s.addAnim();
   std::swap(s.animations()[0], s.animations()[2]);
   s.rgbaImages().clear();
-  history.cancel(s);
+  const HistoryChange rolledBack = history.cancel(s);
+  EXPECT_TRUE(rolledBack.done);
+  EXPECT_TRUE(rolledBack.imagesChanged);  // the window must rebuild its textures
   EXPECT_EQ(stateOf(s), before);
   EXPECT_EQ(history.undoLabel(), "earlier");
   EXPECT_FALSE(history.canRedo());
@@ -356,6 +358,25 @@ TEST(DocumentHistory, MemoryIsBoundedAndTheLatestStepStaysUndoable) {
   EXPECT_LE(history.stepBytes(), 700u * 1024);
   history.undo(s);
   EXPECT_EQ(s.rgbaImages()[0].asTuple()[2].asBytes(), solidRgba(384, 384, {1, 0, 0, 255}));
+}
+
+// Texture names belong to the running program, not to the document.
+TEST(DocumentHistory, TheDrawingsAttributesAreNeitherRecordedNorRestored) {
+  Sprite s = sample();
+  s.setAttr("textures", Value::list({Value(1), Value(2), Value(3)}));
+  DocumentHistory history;
+  history.reset(s);
+  s.setAttr("textures", Value::list({Value(7), Value(8), Value(9)}));
+  s.setAttr("texsize", Value::list());
+  EXPECT_FALSE(history.record(s, "new textures"));
+  history.begin(s, "edit");
+  field(s, 0, 0, 0, "x") = Value(5);
+  history.end(s);
+  history.undo(s);
+  EXPECT_EQ(field(s, 0, 0, 0, "x"), Value(0));
+  EXPECT_EQ(s.attr("textures"), Value::list({Value(7), Value(8), Value(9)}));
+  EXPECT_TRUE(s.has("texsize"));
+  EXPECT_FALSE(history.modified());
 }
 
 TEST(DocumentHistory, NoDocumentNoSteps) {
