@@ -78,9 +78,14 @@ void qorlMainFrame::updateImageDialog() {
     bmpid.clear();
   }
   if (!sprite) return;
-  dialog =
-      new qorlImageList(this, wxID_ANY, "Image list", wxPoint(posx, posy + 400), wxSize(800, 200), bitmaps);
+  const wxPoint place(posx, posy + 400);
+  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, wxSize(800, 200), bitmaps);
   dialog->Show();
+  // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
+  // display window, and then takes a move to the place it already records
+  // as a no-op; moving it away and back really places it.
+  dialog->Move(place + wxPoint(1, 0));
+  dialog->Move(place);
 }
 
 void qorlMainFrame::imageSelect(int id) {
