@@ -12,14 +12,6 @@ namespace qorl {
 
 namespace {
 
-// Positions of the alternatives in Value::Variant.
-enum Kind : size_t { kNone, kBool, kInt, kBigInt, kReal, kBytes, kTuple, kList, kDict };
-template <size_t K, class T>
-constexpr bool kindIs = std::is_same_v<std::variant_alternative_t<K, Value::Variant>, T>;
-static_assert(kindIs<kNone, None> && kindIs<kBool, bool> && kindIs<kInt, int64_t> &&
-              kindIs<kBigInt, BigInt> && kindIs<kReal, double> && kindIs<kBytes, BytesPtr> &&
-              kindIs<kTuple, TuplePtr> && kindIs<kList, ListPtr> && kindIs<kDict, DictPtr>);
-
 // Rough heap cost of one shared node (control block and allocation).
 constexpr size_t kNodeOverhead = 48;
 
@@ -31,17 +23,7 @@ void checkDepth(int depth) {
 
 // The node a container or byte string value points at, else null.
 const void* nodeOf(const Value& v) {
-  return std::visit(
-      [](const auto& a) -> const void* {
-        using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, BytesPtr> || std::is_same_v<T, TuplePtr> ||
-                      std::is_same_v<T, ListPtr> || std::is_same_v<T, DictPtr>) {
-          return a.get();
-        } else {
-          return nullptr;
-        }
-      },
-      v.variant());
+  return v.isBytes() || v.isTuple() || v.isList() || v.isDict() ? v.identity() : nullptr;
 }
 
 bool isContainer(const Value& v) { return v.isList() || v.isTuple() || v.isDict(); }
@@ -49,10 +31,10 @@ bool isContainer(const Value& v) { return v.isList() || v.isTuple() || v.isDict(
 // Scalars equal bit for bit (so a NaN equals itself and -0.0 differs from
 // 0.0, as the file tells them apart); nodes equal by identity.
 bool identical(const Value& a, const Value& b) {
-  if (a.variant().index() != b.variant().index()) return false;
-  if (const double* d = std::get_if<double>(&a.variant())) {
-    const double e = std::get<double>(b.variant());
-    return std::memcmp(d, &e, sizeof e) == 0;
+  if (a.type() != b.type()) return false;
+  if (a.isReal()) {
+    const double d = a.asReal(), e = b.asReal();
+    return std::memcmp(&d, &e, sizeof e) == 0;
   }
   if (const void* node = nodeOf(a)) return node == nodeOf(b);
   if (a.isNone()) return b.isNone();
@@ -100,36 +82,35 @@ class Freezer {
   // become one: `live` takes the frozen one. This walk is most of the cost
   // of a step, hence the plain switch.
   bool unchanged(Value& live, const Value& prev, int depth) {
-    const size_t kind = live.variant().index();
-    if (kind != prev.variant().index()) return false;
-    auto& lv = live.variant();
-    const auto& pv = prev.variant();
-    switch (kind) {
-      case kNone:
+    if (live.type() != prev.type()) return false;
+    switch (live.type()) {
+      case Value::Type::None:
         return true;
-      case kBool:
-        return *std::get_if<bool>(&lv) == *std::get_if<bool>(&pv);
-      case kInt:
-        return *std::get_if<int64_t>(&lv) == *std::get_if<int64_t>(&pv);
-      case kBigInt:
-        return *std::get_if<BigInt>(&lv) == *std::get_if<BigInt>(&pv);
-      case kReal:
-        return std::memcmp(std::get_if<double>(&lv), std::get_if<double>(&pv), sizeof(double)) == 0;
-      case kBytes: {
-        const BytesPtr& a = *std::get_if<BytesPtr>(&lv);
-        const BytesPtr& b = *std::get_if<BytesPtr>(&pv);
+      case Value::Type::Bool:
+        return live.asBool() == prev.asBool();
+      case Value::Type::Int:
+        return live.asInt() == prev.asInt();
+      case Value::Type::BigInt:
+        return live.asBigInt() == prev.asBigInt();
+      case Value::Type::Real: {
+        const double a = live.asReal(), b = prev.asReal();
+        return std::memcmp(&a, &b, sizeof(double)) == 0;
+      }
+      case Value::Type::Bytes: {
+        const BytesPtr a = live.bytesPtr();
+        const BytesPtr b = prev.bytesPtr();
         if (a == b) return true;
         if (!a || !b || a->size() != b->size() || *a != *b) return false;
         live = prev;
         return true;
       }
-      case kTuple:
-        return unchangedSeq(std::get_if<TuplePtr>(&lv)->get(), std::get_if<TuplePtr>(&pv)->get(), depth);
-      case kList:
-        return unchangedSeq(std::get_if<ListPtr>(&lv)->get(), std::get_if<ListPtr>(&pv)->get(), depth);
-      case kDict: {
-        Dict* a = std::get_if<DictPtr>(&lv)->get();
-        const Dict* b = std::get_if<DictPtr>(&pv)->get();
+      case Value::Type::Tuple:
+        return unchangedSeq(live.tuplePtr().get(), prev.tuplePtr().get(), depth);
+      case Value::Type::List:
+        return unchangedSeq(live.listPtr().get(), prev.listPtr().get(), depth);
+      case Value::Type::Dict: {
+        Dict* a = live.dictPtr().get();
+        const Dict* b = prev.dictPtr().get();
         if (!a || !b) return a == b;
         auto& entries = a->entries();
         const auto& frozen = b->entries();
@@ -164,7 +145,7 @@ class Freezer {
     Seq& live = *seqOf<Seq>(liveValue);
     const Seq* prev = prevValue ? seqOf<Seq>(*prevValue) : nullptr;
     const long prevSize = prev ? static_cast<long>(prev->size()) : 0;
-    auto frozen = std::make_shared<Seq>();
+    auto frozen = makeRef<Seq>();
     frozen->reserve(live.size());
     bool sharedAll = prev && prev->size() == live.size();
     long offset = 0;
@@ -196,7 +177,7 @@ class Freezer {
 
   Value freezeDict(Dict& live, const Value* prevValue, int depth) {
     const Dict* prev = prevValue && prevValue->isDict() ? prevValue->dictPtr().get() : nullptr;
-    auto frozen = std::make_shared<Dict>();
+    auto frozen = makeRef<Dict>();
     auto& out = frozen->entries();
     out.reserve(live.size());
     bool sharedAll = prev && prev->size() == live.size();
@@ -238,9 +219,8 @@ class Freezer {
 // A live copy of a frozen value: new containers, shared byte strings.
 Value thaw(const Value& frozen) {
   if (frozen.isList() || frozen.isTuple()) {
-    const auto& items = frozen.isList() ? static_cast<const std::vector<Value>&>(frozen.asList())
-                                        : static_cast<const std::vector<Value>&>(frozen.asTuple());
-    std::vector<Value> copy;
+    const List& items = frozen.items();
+    List copy;
     copy.reserve(items.size());
     for (const Value& item : items) copy.push_back(thaw(item));
     return frozen.isList() ? Value::list(std::move(copy)) : Value::tuple(Tuple(std::move(copy)));
@@ -320,7 +300,7 @@ void restoreDict(Dict& live, const Dict& now, const Dict& target) {
       restoreValue(entries[i].second, before[i].second, after[i].second);
     return;
   }
-  std::vector<Dict::Entry> result;
+  Dict::Entries result;
   result.reserve(after.size());
   std::vector<char> used(before.size(), 0);
   for (const auto& [key, value] : after) {
@@ -339,8 +319,8 @@ void restoreDict(Dict& live, const Dict& now, const Dict& target) {
 
 void restoreValue(Value& live, const Value& now, const Value& target) {
   if (identical(now, target)) return;
-  const auto kind = target.variant().index();
-  if (isContainer(target) && now.variant().index() == kind && live.variant().index() == kind) {
+  const Value::Type kind = target.type();
+  if (isContainer(target) && now.type() == kind && live.type() == kind) {
     if (target.isList()) return restoreSeq<List>(live.asList(), now.asList(), target.asList());
     if (target.isTuple()) return restoreSeq<Tuple>(live.asTuple(), now.asTuple(), target.asTuple());
     return restoreDict(live.asDict(), now.asDict(), target.asDict());
@@ -383,7 +363,7 @@ void DocumentSnapshot::restore(Sprite& sprite, const DocumentSnapshot& current) 
   restoreDict(content.asDict(), current.root_.asDict(), root_.asDict());
   // Back into the document, the drawing's attributes where they were.
   const auto& restored = content.asDict().entries();
-  std::vector<Dict::Entry> merged;
+  Dict::Entries merged;
   merged.reserve(restored.size() + 2);
   size_t next = 0;
   for (const auto& entry : sprite.attributes().entries()) {

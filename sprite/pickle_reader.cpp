@@ -2,12 +2,15 @@
 //
 // Robustness beyond the format itself: every length is checked against the
 // bytes that are left before anything is allocated for it; the memo is a
-// sparse table, so an index of 2^32 - 1 costs one entry; nesting is limited
-// to kMaxSpriteNesting so that no walk over the result can exhaust the stack;
-// a container fetched from the memo is copied under a budget proportional to
-// the stream's size, so a small stream cannot expand into a huge document;
-// a container changed after such a fetch (which would make the copy differ
-// from what Python's reader shares, or make a cycle) fails the read.
+// vector while its indices stay dense and a map beyond, so an index of
+// 2^32 - 1 costs one entry; nesting is limited to kMaxSpriteNesting so that
+// no walk over the result can exhaust the stack; everything the read
+// allocates counts against a memory budget proportional to the stream's
+// size, so no stream can expand into a huge document (a container fetched
+// from the memo is copied, which is where expansion comes from); a container
+// changed after such a fetch (which would make the copy differ from what
+// Python's reader shares, or make a cycle) fails the read; dictionary keys
+// go through DictKeys, linear whatever the keys.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +23,11 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "sprite/dict_keys.h"
+#include "sprite/node_pool.h"
 #include "sprite/pickle_opcodes.h"
 #include "sprite/regular_file.h"
 #include "sprite/sprite_file.h"
@@ -207,53 +213,6 @@ class FileSource {
   size_t bufLen_ = 0;
 };
 
-// Hash consistent with Value::operator== for the values that can be keys.
-size_t hashValue(const Value& v) {
-  const size_t seed = v.variant().index() * 0x9E3779B97F4A7C15ull;
-  return std::visit(
-      [seed](const auto& a) -> size_t {
-        using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, None>) {
-          return seed;
-        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int64_t>) {
-          return seed ^ std::hash<int64_t>()(a);
-        } else if constexpr (std::is_same_v<T, double>) {
-          if (a != a) return seed ^ 0x7FF8;  // every NaN equals every other NaN
-          return seed ^ std::hash<double>()(a == 0.0 ? 0.0 : a);
-        } else if constexpr (std::is_same_v<T, BigInt>) {
-          return seed ^ std::hash<std::string_view>()(a.le_bytes.str());
-        } else if constexpr (std::is_same_v<T, BytesPtr>) {
-          return seed ^ std::hash<std::string_view>()(*a);
-        } else if constexpr (std::is_same_v<T, TuplePtr>) {
-          size_t h = seed;
-          for (const Value& item : *a) h = h * 1000003u ^ hashValue(item);
-          return h;
-        } else {
-          return seed;  // lists and dictionaries are refused as keys
-        }
-      },
-      v.variant());
-}
-
-// Python refuses mutable keys; so do we, which also keeps hashing sound.
-bool hashable(const Value& v) {
-  if (v.isList() || v.isDict()) return false;
-  if (v.isTuple())
-    for (const Value& item : v.asTuple())
-      if (!hashable(item)) return false;
-  return true;
-}
-
-// Key equality for dictionaries, with a fast path for the byte strings that
-// are nearly all keys.
-bool sameKey(const Value& a, const Value& b) {
-  const auto* pa = std::get_if<BytesPtr>(&a.variant());
-  const auto* pb = std::get_if<BytesPtr>(&b.variant());
-  if (pa && pb) return *pa == *pb || **pa == **pb;
-  if (pa || pb) return false;
-  return a == b;
-}
-
 void normalizeLong(std::string& le) {
   // Drop sign bytes that repeat the sign of the byte below them.
   while (le.size() > 1) {
@@ -279,18 +238,36 @@ Value makeLong(std::string le) {
   return Value(BigInt{std::move(le)});
 }
 
-enum class Kind : uint8_t { Value, Class, Instance };
+// Heap bytes of a std::string of n bytes (none while it fits in the string
+// itself).
+size_t stringHeapBytes(size_t n) { return n < sizeof(std::string) ? 0 : n + 1; }
+
+enum class Kind : uint8_t { Empty, Value, Class, Instance };
 
 struct Item {
   Value value;
-  uint32_t depth = 0;  // 0 for scalars, 1 + deepest item for containers
-  Kind kind = Kind::Value;
+  uint8_t depth = 0;  // 0 for scalars, 1 + deepest item for containers
+  Kind kind = Kind::Empty;  // an unset memo slot
 };
+static_assert(kMaxSpriteNesting < 256, "depth fits a byte");
+
+template <class T>
+using PoolVector = std::vector<T, PoolAllocator<T>>;
 
 template <class Source>
 class Machine {
  public:
-  explicit Machine(Source& src) : src_(src), copyBudget_(src.size() * 8 + 4096) {}
+  explicit Machine(Source& src) : src_(src), budget_(memoryLimit(src.size())) {
+    keys_.setUniqueStringLength(kInternMaxLength);
+  }
+
+  // Reading a stream of n bytes may take at most 16 n bytes plus 48 MB,
+  // whatever the stream holds; a document the editor writes needs far less.
+  static size_t memoryLimit(uint64_t streamSize) {
+    constexpr uint64_t kAllowance = uint64_t{48} << 20;
+    const uint64_t limit = streamSize * 16 + kAllowance;
+    return limit > SIZE_MAX || streamSize > SIZE_MAX / 16 ? SIZE_MAX : static_cast<size_t>(limit);
+  }
 
   Sprite run(const std::string& where) {
     try {
@@ -305,23 +282,27 @@ class Machine {
         if (op == STOP) return finish(where);
         step(op);
       }
+    } catch (const MemoryBudgetExceeded&) {
+      throw SpriteFileError(located(where) + ": the document expands beyond the memory a stream of " +
+                                std::to_string(src_.size()) + " bytes may take (" +
+                                std::to_string(budget_.limit() >> 20) + " MB)",
+                            opOffset_, opcode_);
     } catch (const MachineError& e) {
-      std::string msg = where + ": byte " + std::to_string(opOffset_);
-      if (opcode_ != SpriteFileError::kNoOpcode) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", opcode_);
-        msg += std::string(", opcode ") + hex;
-        if (const char* name = opcodeName(static_cast<uint8_t>(opcode_))) msg += std::string(" ") + name;
-      }
-      throw SpriteFileError(msg + ": " + e.message, opOffset_, opcode_);
+      throw SpriteFileError(located(where) + ": " + e.message, opOffset_, opcode_);
     }
   }
 
  private:
-  struct KeyIndex {
-    DictPtr keepAlive;  // the index is keyed by address; keep that stable
-    std::unordered_multimap<size_t, size_t> positions;
-  };
+  std::string located(const std::string& where) const {
+    std::string msg = where + ": byte " + std::to_string(opOffset_);
+    if (opcode_ != SpriteFileError::kNoOpcode) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", opcode_);
+      msg += std::string(", opcode ") + hex;
+      if (const char* name = opcodeName(static_cast<uint8_t>(opcode_))) msg += std::string(" ") + name;
+    }
+    return msg;
+  }
 
   [[noreturn]] static void fail(std::string message) { throw MachineError{std::move(message)}; }
 
@@ -375,9 +356,8 @@ class Machine {
     return m;
   }
 
-  void push(Value v, uint32_t depth) { stack_.push_back(Item{std::move(v), depth, Kind::Value}); }
+  void push(Value v, uint8_t depth) { stack_.push_back(Item{std::move(v), depth, Kind::Value}); }
 
-  // An item leaving the stack to go inside a container.
   // An item about to go inside a container: only plain values may.
   static Item& plain(Item& item) {
     if (item.kind != Kind::Value)
@@ -394,17 +374,11 @@ class Machine {
     return item;
   }
 
-  static const void* containerAddress(const Value& v) {
-    if (v.isList()) return v.listPtr().get();
-    if (v.isDict()) return v.dictPtr().get();
-    return nullptr;
-  }
-
-  void deepen(Item& container, uint32_t childDepth) {
+  static void deepen(Item& container, uint8_t childDepth) {
     if (childDepth + 1 > container.depth) {
-      container.depth = childDepth + 1;
-      if (container.depth > static_cast<uint32_t>(kMaxSpriteNesting))
+      if (childDepth + 1 > kMaxSpriteNesting)
         fail("containers nested deeper than " + std::to_string(kMaxSpriteNesting));
+      container.depth = static_cast<uint8_t>(childDepth + 1);
     }
   }
 
@@ -417,66 +391,27 @@ class Machine {
            (t.kind == Kind::Value ? t.value.typeName() : "not a value") + ", not a " + kind);
     // A fetch copied this container; a later change would be lost from that
     // copy, where Python's reader would share it (or build a cycle).
-    if (!fetched_.empty() && fetched_.count(containerAddress(t.value)))
+    if (!fetched_.empty() && fetched_.count(t.value.identity()))
       fail(std::string("a ") + kind +
            " is changed after it was fetched from the memo (a document cannot share or contain itself)");
     return t;
   }
 
-  void setItem(const DictPtr& dict, Value&& key, Value&& value) {
-    if (!hashable(key)) fail(std::string("a ") + key.typeName() + " cannot be a dictionary key");
-    auto& entries = dict->entries();
-    auto found = indexes_.empty() ? indexes_.end() : indexes_.find(dict.get());
-    if (found == indexes_.end() && entries.size() < kLinearKeys) {
-      if (const BytesPtr* canonical = canonicalString(key)) {
-        // Record keys: equal text means the same interned string.
-        for (auto& e : entries) {
-          const BytesPtr* other = canonicalString(e.first);
-          if (other ? *other == *canonical : sameKey(e.first, key)) {
-            e.second = std::move(value);
-            return;
-          }
-        }
-      } else {
-        for (auto& e : entries) {
-          if (sameKey(e.first, key)) {
-            e.second = std::move(value);
-            return;
-          }
-        }
-      }
-      entries.emplace_back(std::move(key), std::move(value));
-      return;
-    }
-    if (found == indexes_.end()) {
-      found = indexes_.emplace(dict.get(), KeyIndex{dict, {}}).first;
-      for (size_t i = 0; i < entries.size(); ++i)
-        found->second.positions.emplace(hashValue(entries[i].first), i);
-    }
-    const size_t h = hashValue(key);
-    auto range = found->second.positions.equal_range(h);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (sameKey(entries[it->second].first, key)) {
-        entries[it->second].second = std::move(value);
-        return;
-      }
-    }
-    found->second.positions.emplace(h, entries.size());
-    entries.emplace_back(std::move(key), std::move(value));
+  void setItem(const Value& dict, Value&& key, Value&& value) {
+    if (!DictKeys::hashable(key)) fail(std::string("a ") + key.typeName() + " cannot be a dictionary key");
+    keys_.set(dict, std::move(key), std::move(value));
   }
 
   // Copy of a memo entry, so that the document never shares a container.
-  // Byte strings are immutable and stay shared.
-  Value copyOf(const Value& v, uint32_t& depth) {
-    if (copyBudget_ == 0) fail("memo fetches expand the document far beyond the size of the stream");
-    --copyBudget_;
+  // Byte strings are immutable and stay shared. Every copied item takes
+  // memory, so the memory budget also bounds the work.
+  static Value copyOf(const Value& v, uint8_t& depth) {
     depth = 0;
-    uint32_t childDepth = 0;
+    uint8_t childDepth = 0;
     if (v.isList() || v.isTuple()) {
-      const std::vector<Value>& src =
-          v.isList() ? static_cast<const std::vector<Value>&>(v.asList()) : v.asTuple();
-      std::vector<Value> items;
-      items.reserve(std::min<size_t>(src.size(), copyBudget_));
+      const List& src = v.items();
+      List items;
+      items.reserve(src.size());
       for (const Value& item : src) {
         items.push_back(copyOf(item, childDepth));
         depth = std::max(depth, childDepth);
@@ -486,8 +421,8 @@ class Machine {
     }
     if (v.isDict()) {
       Value copy = Value::dict();
-      auto& entries = copy.asDict().entries();
-      entries.reserve(std::min<size_t>(v.asDict().size(), copyBudget_));
+      Dict::Entries& entries = copy.asDict().entries();
+      entries.reserve(v.asDict().size());
       for (const auto& e : v.asDict().entries()) {
         Value key = copyOf(e.first, childDepth);
         depth = std::max(depth, childDepth);
@@ -507,6 +442,29 @@ class Machine {
   static void growFor(Vector& v, size_t more) {
     const size_t needed = v.size() + more;
     if (needed > v.capacity()) v.reserve(std::max(needed, v.capacity() * 2));
+  }
+
+  // The memo: a vector while indices stay dense (Python's pickler numbers
+  // them from 0), a map for indices far beyond the stream read so far, so
+  // that an index of 2^32 - 1 costs one entry.
+  void memoPut(uint32_t index, const Item& item) {
+    if (index == memo_.size()) {
+      memo_.push_back(item);
+    } else if (index < memo_.size()) {
+      memo_[index] = item;
+    } else if (index <= src_.offset() / 2) {
+      memo_.resize(index + 1);
+      memo_[index] = item;
+    } else {
+      sparseMemo_[index] = item;
+    }
+  }
+
+  const Item* memoGet(uint32_t index) const {
+    if (index < memo_.size()) return memo_[index].kind == Kind::Empty ? nullptr : &memo_[index];
+    if (sparseMemo_.empty()) return nullptr;
+    auto it = sparseMemo_.find(index);
+    return it == sparseMemo_.end() ? nullptr : &it->second;
   }
 
   void step(uint8_t op) {
@@ -544,11 +502,10 @@ class Machine {
         if (inst.kind != Kind::Instance) fail("BUILD applies only to a Sprite object");
         if (!state.value.isDict())
           fail(std::string("a Sprite's state must be a dictionary, not ") + state.value.typeName());
-        const DictPtr& attrs = inst.value.dictPtr();
         for (auto& e : state.value.asDict().entries()) {
           if (!e.first.isBytes())
             fail(std::string("attribute name is a ") + e.first.typeName() + ", not a byte string");
-          setItem(attrs, Value(e.first), Value(e.second));
+          setItem(inst.value, Value(e.first), Value(e.second));
         }
         break;
       }
@@ -567,7 +524,7 @@ class Machine {
         Item key = popValue();
         Item& dict = target(stack_.size() - 1, false);
         deepen(dict, std::max(key.depth, value.depth));
-        setItem(dict.value.dictPtr(), std::move(key.value), std::move(value.value));
+        setItem(dict.value, std::move(key.value), std::move(value.value));
         break;
       }
       case SETITEMS: {
@@ -575,13 +532,12 @@ class Machine {
         if ((stack_.size() - m) % 2 != 0) fail("odd number of items for key and value pairs");
         if (m == 0) fail("no dictionary to add to");
         Item& dict = target(m - 1, false);
-        const DictPtr d = dict.value.dictPtr();
-        growFor(d->entries(), (stack_.size() - m) / 2);
+        growFor(dict.value.asDict().entries(), (stack_.size() - m) / 2);
         for (size_t i = m; i < stack_.size(); i += 2) {
           Item& key = plain(stack_[i]);
           Item& value = plain(stack_[i + 1]);
           deepen(dict, std::max(key.depth, value.depth));
-          setItem(d, std::move(key.value), std::move(value.value));
+          setItem(dict.value, std::move(key.value), std::move(value.value));
         }
         stack_.resize(m);
         break;
@@ -635,6 +591,7 @@ class Machine {
         int64_t n = op == LONG1 ? readU8() : static_cast<int32_t>(readU32());
         if (n < 0) fail("negative byte count " + std::to_string(n));
         need(static_cast<uint64_t>(n), "integer");
+        budget_.charge(2 * stringHeapBytes(static_cast<size_t>(n)));  // read, then kept
         std::string le;
         if (!src_.readString(static_cast<size_t>(n), le)) fail("the stream ends inside an integer");
         push(makeLong(std::move(le)), 0);
@@ -659,7 +616,8 @@ class Machine {
           push(Value(internedString(static_cast<size_t>(n))), 0);
           break;
         }
-        auto bytes = std::make_shared<Bytes>();
+        budget_.charge(stringHeapBytes(static_cast<size_t>(n)));
+        BytesPtr bytes = makeRef<Bytes>();
         if (!src_.readString(static_cast<size_t>(n), *bytes)) fail("the stream ends inside a string");
         push(Value(std::move(bytes)), 0);
         break;
@@ -677,27 +635,24 @@ class Machine {
       case LONG_BINPUT: {
         const uint32_t index = op == BINPUT ? readU8() : readU32();
         needItems(1);
-        memo_[index] = stack_.back();
+        memoPut(index, stack_.back());
         break;
       }
       case BINGET:
       case LONG_BINGET: {
         const uint32_t index = op == BINGET ? readU8() : readU32();
-        auto it = memo_.find(index);
-        if (it == memo_.end()) fail("memo index " + std::to_string(index) + " was never stored");
-        const Item& stored = it->second;
+        const Item* stored = memoGet(index);
+        if (!stored) fail("memo index " + std::to_string(index) + " was never stored");
         // Scalars (and the Sprite object) are pushed as they are; byte
         // strings are immutable, so sharing one is safe and cheap.
-        if (stored.kind != Kind::Value || stored.depth == 0) {
-          stack_.push_back(stored);
+        if (stored->kind != Kind::Value || stored->depth == 0) {
+          stack_.push_back(*stored);
           break;
         }
-        if (stored.value.isList())
-          fetched_.emplace(stored.value.listPtr().get(), stored.value.listPtr());
-        else if (stored.value.isDict())
-          fetched_.emplace(stored.value.dictPtr().get(), stored.value.dictPtr());
-        uint32_t depth = 0;
-        Value copy = copyOf(stored.value, depth);
+        if ((stored->value.isList() || stored->value.isDict()) && fetched_.insert(stored->value.identity()).second)
+          fetchedAlive_.push_back(stored->value);
+        uint8_t depth = 0;
+        Value copy = copyOf(stored->value, depth);
         push(std::move(copy), depth);
         break;
       }
@@ -715,27 +670,19 @@ class Machine {
     const std::string_view text(buf, n);
     auto it = interned_.find(text);
     if (it != interned_.end()) return it->second;
-    auto bytes = std::make_shared<Bytes>(text);
+    BytesPtr bytes = makeRef<Bytes>(text);
     if (interned_.size() < kInternMaxEntries)
       interned_.emplace(std::string_view(*bytes), bytes);
     else
-      internComplete_ = false;
+      keys_.setUniqueStringLength(0);
     return bytes;
-  }
-
-  // While every short string of the stream is in the intern table, two
-  // short strings are equal exactly when they are the same object.
-  const BytesPtr* canonicalString(const Value& v) const {
-    if (!internComplete_) return nullptr;
-    const auto* p = std::get_if<BytesPtr>(&v.variant());
-    return p && (*p)->size() <= static_cast<size_t>(kInternMaxLength) ? p : nullptr;
   }
 
   void makeTuple(size_t from, size_t n) {
     if (from < frameStart() || stack_.size() - from < n) fail("not enough items above the last mark");
     Tuple items;
     items.reserve(n);
-    uint32_t depth = 0;
+    uint8_t depth = 0;
     for (size_t i = from; i < from + n; ++i) {
       Item item = take(stack_[i]);
       depth = std::max(depth, item.depth);
@@ -763,23 +710,26 @@ class Machine {
     return sprite;
   }
 
-  static constexpr size_t kLinearKeys = 16;
   static constexpr int64_t kInternMaxLength = 16;
   static constexpr size_t kInternMaxEntries = 4096;
 
   Source& src_;
-  uint64_t copyBudget_;
+  MemoryBudget budget_;  // first, so that it outlives everything below
   int64_t opOffset_ = 0;
   int opcode_ = SpriteFileError::kNoOpcode;
-  std::vector<Item> stack_;
-  std::vector<size_t> marks_;
-  std::unordered_map<uint32_t, Item> memo_;
+  PoolVector<Item> stack_;
+  PoolVector<size_t> marks_;
+  PoolVector<Item> memo_;
+  std::unordered_map<uint32_t, Item, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                     PoolAllocator<std::pair<const uint32_t, Item>>>
+      sparseMemo_;
   // Lists and dictionaries copied by a memo fetch (kept alive so that their
   // addresses stay unique).
-  std::unordered_map<const void*, std::shared_ptr<void>> fetched_;
-  std::unordered_map<const Dict*, KeyIndex> indexes_;
+  std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>, PoolAllocator<const void*>>
+      fetched_;
+  PoolVector<Value> fetchedAlive_;
+  DictKeys keys_;
   std::unordered_map<std::string_view, BytesPtr> interned_;
-  bool internComplete_ = true;
 };
 
 template <class Source>

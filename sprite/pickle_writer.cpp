@@ -202,30 +202,35 @@ class Encoder {
   }
 
   void value(const Value& v, int level) {
-    std::visit(
-        [this, level](const auto& a) {
-          using T = std::decay_t<decltype(a)>;
-          if constexpr (std::is_same_v<T, None>) {
-            out_.put(NONE);
-          } else if constexpr (std::is_same_v<T, bool>) {
-            out_.put(a ? NEWTRUE : NEWFALSE);
-          } else if constexpr (std::is_same_v<T, int64_t>) {
-            integer(a);
-          } else if constexpr (std::is_same_v<T, BigInt>) {
-            bigInteger(a);
-          } else if constexpr (std::is_same_v<T, double>) {
-            real(a);
-          } else if constexpr (std::is_same_v<T, BytesPtr>) {
-            bytes(*a);
-          } else if constexpr (std::is_same_v<T, TuplePtr>) {
-            tuple(*a, level);
-          } else if constexpr (std::is_same_v<T, ListPtr>) {
-            list(*a, level);
-          } else {
-            dict(*a, level);
-          }
-        },
-        v.variant());
+    switch (v.type()) {
+      case Value::Type::None:
+        out_.put(NONE);
+        break;
+      case Value::Type::Bool:
+        out_.put(v.asBool() ? NEWTRUE : NEWFALSE);
+        break;
+      case Value::Type::Int:
+        integer(v.asInt());
+        break;
+      case Value::Type::BigInt:
+        bigInteger(v.asBigInt());
+        break;
+      case Value::Type::Real:
+        real(v.asReal());
+        break;
+      case Value::Type::Bytes:
+        bytes(v.asBytes());
+        break;
+      case Value::Type::Tuple:
+        tuple(v.asTuple(), level);
+        break;
+      case Value::Type::List:
+        list(v.asList(), level);
+        break;
+      case Value::Type::Dict:
+        dict(v.asDict(), level);
+        break;
+    }
   }
 
   Sink& out_;

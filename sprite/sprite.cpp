@@ -1,6 +1,7 @@
 #include "sprite/sprite.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace qorl {
@@ -49,7 +50,7 @@ void checkImages(const List& images, bool rgba, const char* attrName) {
   for (size_t i = 0; i < images.size(); ++i) {
     const std::string where = std::string(attrName) + "[" + std::to_string(i) + "]";
     const Value& image = images[i];
-    const std::vector<Value>* items = nullptr;
+    const List* items = nullptr;
     if (image.isTuple())
       items = &image.asTuple();
     else if (image.isList())
@@ -81,7 +82,7 @@ void checkImages(const List& images, bool rgba, const char* attrName) {
 
 }  // namespace
 
-Sprite::Sprite() : attrs_(std::make_shared<Dict>()), layerState_(std::make_shared<std::shared_ptr<void>>()) {}
+Sprite::Sprite() : attrs_(makeRef<Dict>()), layerState_(std::make_shared<std::shared_ptr<void>>()) {}
 
 Value& Sprite::attr(const std::string& name) {
   Value* v = attrs_->find(name);
@@ -161,7 +162,24 @@ void Sprite::addFrame(int64_t nanim) { framesAt(nanim).push_back(_getEmptyFrame(
 
 void Sprite::addAnim() { animations().push_back(_getEmptyAnim()); }
 
+namespace {
+
+// A record's field `key`, looked up first at `position`: records nearly
+// always hold their keys in the editor's order.
+const Value* fieldAt(const Dict& record, size_t position, const std::string& key) {
+  const auto& entries = record.entries();
+  if (position < entries.size()) {
+    const Value& k = entries[position].first;
+    if (k.isBytes() && k.asBytes() == key) return &entries[position].second;
+  }
+  return record.find(key);
+}
+
+}  // namespace
+
 void Sprite::validate() const {
+  static const std::vector<std::string> frameKeys(std::begin(kFrameKeys), std::end(kFrameKeys));
+  static const std::vector<std::string> subframeKeys(std::begin(kSubframeKeys), std::end(kSubframeKeys));
   for (const auto& entry : attrs_->entries())
     if (!entry.first.isBytes())
       throw SpriteError(std::string("an attribute name must be a byte string, not ") +
@@ -205,22 +223,24 @@ void Sprite::validate() const {
       if (!frames[f].isDict())
         throw SpriteError(frameWhere() + " must be a dictionary, not " + frames[f].typeName());
       const Dict& frame = frames[f].asDict();
-      for (const char* key : kFrameKeys) {
-        const Value* v = frame.find(std::string(key));
+      for (size_t k = 0; k < frameKeys.size(); ++k) {
+        const char* key = kFrameKeys[k];
+        const Value* v = fieldAt(frame, k, frameKeys[k]);
         if (!v) throw SpriteError(frameWhere() + ": missing key " + quoted(key));
         const bool ok = key == kFrameKeys[2] ? v->isList() : v->isNumber();
         if (!ok)
           throw SpriteError(frameWhere() + "['" + key + "'] must be " +
                             (key == kFrameKeys[2] ? "a list" : "a number") + ", not " + v->typeName());
       }
-      const List& subframes = frame.find(std::string(kFrameKeys[2]))->asList();
+      const List& subframes = fieldAt(frame, 2, frameKeys[2])->asList();
       for (size_t s = 0; s < subframes.size(); ++s) {
         auto subWhere = [&] { return frameWhere() + "['subframes'][" + std::to_string(s) + "]"; };
         if (!subframes[s].isDict())
           throw SpriteError(subWhere() + " must be a dictionary, not " + subframes[s].typeName());
         const Dict& sub = subframes[s].asDict();
-        for (const char* key : kSubframeKeys) {
-          const Value* v = sub.find(std::string(key));
+        for (size_t k = 0; k < subframeKeys.size(); ++k) {
+          const char* key = kSubframeKeys[k];
+          const Value* v = fieldAt(sub, k, subframeKeys[k]);
           if (!v) throw SpriteError(subWhere() + ": missing key " + quoted(key));
           if (!v->isNumber())
             throw SpriteError(subWhere() + "['" + key + "'] must be a number, not " + v->typeName());

@@ -6,7 +6,9 @@
 // whole read fails with a SpriteFileError; no partial sprite is returned.
 // Containers that a stream fetches from its memo more than once are copied,
 // not shared, so no record of a document is reachable from two places (the
-// editor's own rule for records).
+// editor's own rule for records). Reading a stream of n bytes takes at most
+// 16 n bytes plus 48 MB of document memory, and time linear in n, whatever
+// the stream holds; beyond that the read fails.
 //
 // The writer validates the sprite first (a file it writes can always be read
 // back) and uses the shortest integer encodings, BINFLOAT for reals and no

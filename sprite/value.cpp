@@ -5,19 +5,10 @@
 
 namespace qorl {
 
-// A document holds millions of values (eleven pairs per subframe); their
-// size is most of its memory, and of the time to read it.
-static_assert(sizeof(Value) <= 24, "keep Value small: large alternatives go behind a pointer");
-
 namespace {
 
 bool bytesKeyEquals(const Value& key, const std::string& bytesKey) {
-  const auto* p = std::get_if<BytesPtr>(&key.variant());
-  return p && *p && **p == bytesKey;
-}
-
-[[noreturn]] void wrongType(const char* expected, const Value& v) {
-  throw std::runtime_error(std::string("expected ") + expected + ", got " + v.typeName());
+  return key.isBytes() && key.asBytes() == bytesKey;
 }
 
 // BigInt holds little-endian two's complement bytes; converting to a real is
@@ -32,6 +23,11 @@ double bigIntToReal(const BigInt& b) {
     result = result * 256.0 + byte;
   }
   return negative ? -(result + 1.0) : result;
+}
+
+template <class T>
+void destroyAs(NodeHeader* node) noexcept {
+  Ref<T>::destroy(static_cast<RefNode<T>*>(node));
 }
 
 }  // namespace
@@ -72,113 +68,192 @@ bool Dict::erase(const Value& key) {
   return false;
 }
 
+void Value::releaseNode() noexcept {
+  NodeHeader* n = node();
+  if (!n || --n->refs != 0) return;
+  switch (type_) {
+    case Type::BigInt:
+      destroyAs<std::string>(n);
+      break;
+    case Type::Bytes:
+      destroyAs<Bytes>(n);
+      break;
+    case Type::Tuple:
+      destroyAs<Tuple>(n);
+      break;
+    case Type::List:
+      destroyAs<List>(n);
+      break;
+    case Type::Dict:
+      destroyAs<Dict>(n);
+      break;
+    default:
+      break;
+  }
+}
+
+void Value::wrongType(const char* expected) const {
+  throw std::runtime_error(std::string("expected ") + expected + ", got " + typeName());
+}
+
+bool Value::asBool() const {
+  if (!isBool()) wrongType("a bool");
+  return load<uint64_t>() != 0;
+}
+
 int64_t Value::asInt() const {
-  if (const auto* i = std::get_if<int64_t>(&v_)) return *i;
-  if (const auto* b = std::get_if<bool>(&v_)) return *b ? 1 : 0;
+  if (isInt()) return load<int64_t>();
+  if (isBool()) return load<uint64_t>() != 0 ? 1 : 0;
   if (isBigInt()) throw std::runtime_error("integer does not fit in 64 bits");
-  wrongType("an integer", *this);
+  wrongType("an integer");
 }
 
 double Value::asReal() const {
-  if (const auto* d = std::get_if<double>(&v_)) return *d;
-  if (const auto* i = std::get_if<int64_t>(&v_)) return static_cast<double>(*i);
-  if (const auto* b = std::get_if<bool>(&v_)) return *b ? 1.0 : 0.0;
-  if (const auto* big = std::get_if<BigInt>(&v_)) return bigIntToReal(*big);
-  wrongType("a number", *this);
+  switch (type_) {
+    case Type::Real:
+      return load<double>();
+    case Type::Int:
+      return static_cast<double>(load<int64_t>());
+    case Type::Bool:
+      return load<uint64_t>() != 0 ? 1.0 : 0.0;
+    case Type::BigInt:
+      return bigIntToReal(asBigInt());
+    default:
+      wrongType("a number");
+  }
 }
 
-const Bytes& Value::asBytes() const { return *bytesPtr(); }
-
-const BytesPtr& Value::bytesPtr() const {
-  if (const auto* p = std::get_if<BytesPtr>(&v_)) return *p;
-  wrongType("a byte string", *this);
+BigInt Value::asBigInt() const {
+  if (!isBigInt()) wrongType("an integer");
+  BigInt b;
+  b.le_bytes.p_ = refAs<std::string>();
+  return b;
 }
 
-const TuplePtr& Value::tuplePtr() const {
-  if (const auto* p = std::get_if<TuplePtr>(&v_)) return *p;
-  wrongType("a tuple", *this);
+const Bytes& Value::asBytes() const {
+  if (!isBytes()) wrongType("a byte string");
+  return nodeAs<Bytes>()->object;
 }
 
-const ListPtr& Value::listPtr() const {
-  if (const auto* p = std::get_if<ListPtr>(&v_)) return *p;
-  wrongType("a list", *this);
+BytesPtr Value::bytesPtr() const {
+  if (!isBytes()) wrongType("a byte string");
+  return refAs<Bytes>();
 }
 
-const DictPtr& Value::dictPtr() const {
-  if (const auto* p = std::get_if<DictPtr>(&v_)) return *p;
-  wrongType("a dictionary", *this);
+TuplePtr Value::tuplePtr() const {
+  if (!isTuple()) wrongType("a tuple");
+  return refAs<Tuple>();
+}
+
+ListPtr Value::listPtr() const {
+  if (!isList()) wrongType("a list");
+  return refAs<List>();
+}
+
+DictPtr Value::dictPtr() const {
+  if (!isDict()) wrongType("a dictionary");
+  return refAs<Dict>();
+}
+
+List& Value::asList() const {
+  if (!isList()) wrongType("a list");
+  return nodeAs<List>()->object;
+}
+
+Tuple& Value::asTuple() const {
+  if (!isTuple()) wrongType("a tuple");
+  return nodeAs<Tuple>()->object;
+}
+
+Dict& Value::asDict() const {
+  if (!isDict()) wrongType("a dictionary");
+  return nodeAs<Dict>()->object;
+}
+
+List& Value::items() const {
+  if (isTuple()) return nodeAs<Tuple>()->object;
+  if (!isList()) wrongType("a tuple or a list");
+  return nodeAs<List>()->object;
 }
 
 bool Value::operator==(const Value& o) const {
-  if (v_.index() != o.v_.index()) return false;
-  return std::visit(
-      [&o](const auto& a) -> bool {
-        using T = std::decay_t<decltype(a)>;
-        const T& b = std::get<T>(o.v_);
-        if constexpr (std::is_same_v<T, double>) {
-          // Bitwise for NaN so that a value always equals its own copy.
-          return a == b || (std::isnan(a) && std::isnan(b));
-        } else if constexpr (std::is_same_v<T, BytesPtr> || std::is_same_v<T, TuplePtr> ||
-                             std::is_same_v<T, ListPtr>) {
-          if (a == b) return true;
-          if (!a || !b) return false;
-          return *a == *b;
-        } else if constexpr (std::is_same_v<T, DictPtr>) {
-          if (a == b) return true;
-          if (!a || !b) return false;
-          // Order matters: it is what the writer emits.
-          return a->entries() == b->entries();
-        } else {
-          return a == b;
-        }
-      },
-      v_);
+  if (type_ != o.type_) return false;
+  switch (type_) {
+    case Type::None:
+      return true;
+    case Type::Bool:
+    case Type::Int:
+      return load<int64_t>() == o.load<int64_t>();
+    case Type::Real: {
+      // Bitwise for NaN so that a value always equals its own copy.
+      const double a = load<double>(), b = o.load<double>();
+      return a == b || (std::isnan(a) && std::isnan(b));
+    }
+    default:
+      break;
+  }
+  if (node() == o.node()) return true;
+  if (!node() || !o.node()) return type_ == Type::BigInt && asBigInt() == o.asBigInt();
+  switch (type_) {
+    case Type::BigInt:
+      return nodeAs<std::string>()->object == o.nodeAs<std::string>()->object;
+    case Type::Bytes:
+      return asBytes() == o.asBytes();
+    case Type::Tuple:
+    case Type::List:
+      return items() == o.items();
+    case Type::Dict:
+      // Order matters: it is what the writer emits.
+      return asDict().entries() == o.asDict().entries();
+    default:
+      return false;
+  }
 }
 
 Value Value::deepCopy() const {
-  return std::visit(
-      [this](const auto& a) -> Value {
-        using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, BytesPtr>) {
-          return a ? Value::bytes(*a) : *this;
-        } else if constexpr (std::is_same_v<T, TuplePtr> || std::is_same_v<T, ListPtr>) {
-          if (!a) return *this;
-          auto copy = std::make_shared<typename T::element_type>();
-          copy->reserve(a->size());
-          for (const Value& item : *a) copy->push_back(item.deepCopy());
-          return Value(copy);
-        } else if constexpr (std::is_same_v<T, DictPtr>) {
-          if (!a) return *this;
-          auto copy = std::make_shared<Dict>();
-          copy->entries().reserve(a->size());
-          for (const auto& e : a->entries())
-            copy->entries().emplace_back(e.first.deepCopy(), e.second.deepCopy());
-          return Value(copy);
-        } else {
-          return *this;
-        }
-      },
-      v_);
+  switch (type_) {
+    case Type::Bytes:
+      return node() ? Value::bytes(asBytes()) : *this;
+    case Type::Tuple:
+    case Type::List: {
+      if (!node()) return *this;
+      const List& source = items();
+      List copy;
+      copy.reserve(source.size());
+      for (const Value& item : source) copy.push_back(item.deepCopy());
+      return isList() ? Value::list(std::move(copy)) : Value::tuple(Tuple(std::move(copy)));
+    }
+    case Type::Dict: {
+      if (!node()) return *this;
+      Value copy = Value::dict();
+      Dict::Entries& entries = copy.asDict().entries();
+      entries.reserve(asDict().size());
+      for (const auto& e : asDict().entries()) entries.emplace_back(e.first.deepCopy(), e.second.deepCopy());
+      return copy;
+    }
+    default:
+      return *this;
+  }
 }
 
 const char* Value::typeName() const {
-  switch (v_.index()) {
-    case 0:
+  switch (type_) {
+    case Type::None:
       return "None";
-    case 1:
+    case Type::Bool:
       return "bool";
-    case 2:
-    case 3:
+    case Type::Int:
+    case Type::BigInt:
       return "int";
-    case 4:
+    case Type::Real:
       return "float";
-    case 5:
+    case Type::Bytes:
       return "bytes";
-    case 6:
+    case Type::Tuple:
       return "tuple";
-    case 7:
+    case Type::List:
       return "list";
-    case 8:
+    case Type::Dict:
       return "dict";
   }
   return "?";

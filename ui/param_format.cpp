@@ -135,7 +135,7 @@ std::string reprSequence(const Seq& items, const char* open, const char* close, 
 }
 
 std::string reprValue(const Value& value) {
-  return std::visit(
+  return value.visit(
       [](const auto& v) -> std::string {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, None>) {
@@ -166,8 +166,7 @@ std::string reprValue(const Value& value) {
           }
           return out + "}";
         }
-      },
-      value.variant());
+      });
 }
 
 // strtod reads the decimal point of the current C locale, which the
@@ -192,10 +191,10 @@ std::string formatReal(double value) {
 }
 
 std::string formatParamValue(const Value& value) {
-  if (value.isInt()) return formatInteger(std::get<int64_t>(value.variant()));
-  if (value.isReal()) return formatReal(std::get<double>(value.variant()));
+  if (value.isInt()) return formatInteger(value.asInt());
+  if (value.isReal()) return formatReal(value.asReal());
   if (value.isBytes()) {  // str() of a byte string is its text
-    const auto& bytes = std::get<BytesPtr>(value.variant());
+    const BytesPtr bytes = value.bytesPtr();
     return bytes ? *bytes : std::string();
   }
   return reprValue(value);

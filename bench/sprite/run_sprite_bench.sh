@@ -2,7 +2,10 @@
 # Runs the ".sprite" file benchmarks and their references in one go and
 # prints the comparison: reading and writing against Python 3.11's C pickle
 # on the same files, reading against a plain copy of the bytes, and peak
-# memory while reading the pixel-heavy document against its size.
+# memory while reading the pixel-heavy document against its size; then whole
+# processes: `qorl-sprite info` of the structure-heavy document as Python's
+# pickler writes it (memo-fetched keys) against a Python process running
+# pickle.loads, and of the pixel-heavy one against a plain read of the file.
 #   bench/sprite/run_sprite_bench.sh [BUILD_DIR]   (default: build)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,3 +55,8 @@ print(f"\npeak RSS reading the pixel-heavy file ({size / 1e6:.1f} MB):")
 print(f"  qorl   {peak / 1e6:7.1f} MB = {peak / size:.2f}x file size (process before reading: {base / 1e6:.1f} MB)")
 print(f"  Python {pypeak / 1e6:7.1f} MB = {pypeak / size:.2f}x file size (interpreter before loading: {pybase / 1e6:.1f} MB)")
 PY
+
+"$python" "$here/memo_document.py" "$work/structure_memo.sprite"
+echo
+PYTHON="$python" "$python" "$here/info_bench.py" "$build/qorl-sprite" "$build/bench/sprite/read_whole_file" \
+  "$work/structure_memo.sprite" "$work/pixel_heavy.sprite"

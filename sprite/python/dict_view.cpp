@@ -85,7 +85,7 @@ void delItem(DictView& self, py::handle pyKey) {
   self.dict->erase(key);
 }
 
-std::vector<Dict::Entry> entries(const DictView& self) { return self.dict->entries(); }
+Dict::Entries entries(const DictView& self) { return self.dict->entries(); }
 
 py::list keys(const DictView& self) {
   const auto all = entries(self);
@@ -135,7 +135,7 @@ py::dict snapshot(const DictView& self) {
 }
 
 DictView shallowCopy(const DictView& self) {
-  return DictView{std::make_shared<Dict>(*self.dict), self.role, self.level};
+  return DictView{makeRef<Dict>(*self.dict), self.role, self.level};
 }
 
 }  // namespace

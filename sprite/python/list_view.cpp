@@ -76,11 +76,11 @@ Py_ssize_t find(const ListView& self, py::handle x) {
   return -1;
 }
 
-std::vector<Value> itemsFromIterable(const ListView& self, py::handle iterable, size_t firstPosition) {
+List itemsFromIterable(const ListView& self, py::handle iterable, size_t firstPosition) {
   // Materialise first: the iterable may be this very list.
   py::list items = py::reinterpret_steal<py::list>(PySequence_List(iterable.ptr()));
   if (!items) throw py::error_already_set();
-  std::vector<Value> values;
+  List values;
   values.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i)
     values.push_back(itemFromPython(self, items[i], static_cast<int64_t>(firstPosition + i)));
@@ -90,7 +90,7 @@ std::vector<Value> itemsFromIterable(const ListView& self, py::handle iterable, 
 py::object getItem(const ListView& self, py::handle index) {
   if (PySlice_Check(index.ptr())) {
     const SliceRange r = sliceOf(self, index);
-    std::vector<Value> picked;
+    List picked;
     picked.reserve(static_cast<size_t>(r.count));
     for (Py_ssize_t k = 0, i = r.start; k < r.count; ++k, i += r.step)
       picked.push_back((*self.list)[static_cast<size_t>(i)]);
@@ -104,7 +104,7 @@ py::object getItem(const ListView& self, py::handle index) {
 
 void setItem(ListView& self, py::handle index, py::handle value) {
   if (PySlice_Check(index.ptr())) {
-    std::vector<Value> values = itemsFromIterable(self, value, 0);
+    List values = itemsFromIterable(self, value, 0);
     const SliceRange r = sliceOf(self, index);
     List& list = *self.list;
     if (r.step == 1) {
@@ -226,7 +226,7 @@ void bindListView(py::module_& m) {
       .def(
           "extend",
           [](ListView& self, py::handle iterable) {
-            std::vector<Value> values = itemsFromIterable(self, iterable, self.list->size());
+            List values = itemsFromIterable(self, iterable, self.list->size());
             self.list->insert(self.list->end(), std::make_move_iterator(values.begin()),
                               std::make_move_iterator(values.end()));
           },
@@ -234,7 +234,7 @@ void bindListView(py::module_& m) {
       .def("__iadd__",
            [](py::object selfObj, py::handle iterable) {
              ListView& self = selfObj.cast<ListView&>();
-             std::vector<Value> values = itemsFromIterable(self, iterable, self.list->size());
+             List values = itemsFromIterable(self, iterable, self.list->size());
              self.list->insert(self.list->end(), std::make_move_iterator(values.begin()),
                                std::make_move_iterator(values.end()));
              return selfObj;
@@ -272,11 +272,11 @@ void bindListView(py::module_& m) {
           py::arg("value"))
       .def("copy",
            [](const ListView& self) {
-             return ListView{std::make_shared<List>(*self.list), self.role, self.level};
+             return ListView{makeRef<List>(*self.list), self.role, self.level};
            })
       .def("__copy__",
            [](const ListView& self) {
-             return ListView{std::make_shared<List>(*self.list), self.role, self.level};
+             return ListView{makeRef<List>(*self.list), self.role, self.level};
            })
       .def("__deepcopy__", [](const ListView& self, py::handle /*memo*/) {
         StorePath path{};

@@ -96,7 +96,7 @@ bool scalarFromPython(py::handle obj, Value* out) {
 // later one wins, as a repeated key does in a dict display.
 class DictBuilder {
  public:
-  DictBuilder() : dict_(std::make_shared<Dict>()) {}
+  DictBuilder() : dict_(makeRef<Dict>()) {}
   void add(Value key, Value value) {
     if (key.isBytes() && seen_.insert(key.asBytes()).second) {
       dict_->entries().emplace_back(std::move(key), std::move(value));
@@ -122,7 +122,7 @@ Value tupleFromPython(py::handle obj, int level, const StorePath& path) {
     StorePath item{nullptr, &path, static_cast<int64_t>(i)};
     tuple.push_back(plainFromPython(items[i], level + 1, item));
   }
-  return Value(std::make_shared<Tuple>(std::move(tuple)));
+  return Value(makeRef<Tuple>(std::move(tuple)));
 }
 
 // A Python list with items of `itemRole`. The size is read again on every
@@ -136,7 +136,7 @@ Value listFromPython(py::handle obj, Role itemRole, int level, const StorePath& 
     StorePath itemPath{nullptr, &path, static_cast<int64_t>(i)};
     list.push_back(fromPython(item, itemRole, level + 1, itemPath));
   }
-  return Value(std::make_shared<List>(std::move(list)));
+  return Value(makeRef<List>(std::move(list)));
 }
 
 Value plainDictFromPython(py::handle obj, int level, const StorePath& path) {
@@ -280,36 +280,37 @@ Value copyChecked(const Value& value, Role role, int level, const StorePath& pat
       throw py::type_error(std::string(roleName(role)) + " must be a dict, not " + value.typeName() +
                            at(path));
   }
-  const auto& v = value.variant();
-  if (const auto* list = std::get_if<ListPtr>(&v)) {
+  if (value.isList()) {
+    const ListPtr list = value.listPtr();
     checkLevel(level, path);
     const Role items = itemRole(role);
     // A copy of the item handles first: the source may be the very list the
     // result is stored into.
-    const List source = **list;
+    const List source = *list;
     List copy;
     copy.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
       StorePath item{nullptr, &path, static_cast<int64_t>(i)};
       copy.push_back(copyChecked(source[i], items, level + 1, item));
     }
-    return Value(std::make_shared<List>(std::move(copy)));
+    return Value(makeRef<List>(std::move(copy)));
   }
-  if (const auto* tuple = std::get_if<TuplePtr>(&v)) {
+  if (value.isTuple()) {
     checkLevel(level, path);
-    const Tuple source = **tuple;
+    const Tuple source = value.asTuple();
     Tuple copy;
     copy.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
       StorePath item{nullptr, &path, static_cast<int64_t>(i)};
       copy.push_back(copyChecked(source[i], Role::Plain, level + 1, item));
     }
-    return Value(std::make_shared<Tuple>(std::move(copy)));
+    return Value(makeRef<Tuple>(std::move(copy)));
   }
-  if (const auto* dictPtr = std::get_if<DictPtr>(&v)) {
+  if (value.isDict()) {
+    const DictPtr dictPtr = value.dictPtr();
     checkLevel(level, path);
-    const std::vector<Dict::Entry> source = (*dictPtr)->entries();
-    auto copy = std::make_shared<Dict>();
+    const Dict::Entries source = dictPtr->entries();
+    auto copy = makeRef<Dict>();
     for (const auto& [key, item] : source) {
       StorePath entryPath{nullptr, &path, -1, &key};
       Value keyCopy = copyChecked(key, Role::Plain, level + 1, entryPath);
@@ -340,27 +341,34 @@ Value copyChecked(const Value& value, Role role, int level, const StorePath& pat
 }
 
 py::object toPython(const Value& value, Role role, int level) {
-  const auto& v = value.variant();
-  if (std::holds_alternative<None>(v)) return py::none();
-  if (const auto* b = std::get_if<bool>(&v)) return py::bool_(*b);
-  if (const auto* i = std::get_if<int64_t>(&v))
-    return py::reinterpret_steal<py::object>(PyLong_FromLongLong(*i));
-  if (const auto* big = std::get_if<BigInt>(&v)) {
-    py::object intType = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyLong_Type));
-    return intType.attr("from_bytes")(py::bytes(big->le_bytes), "little", py::arg("signed") = true);
+  switch (value.type()) {
+    case Value::Type::None:
+      return py::none();
+    case Value::Type::Bool:
+      return py::bool_(value.asBool());
+    case Value::Type::Int:
+      return py::reinterpret_steal<py::object>(PyLong_FromLongLong(value.asInt()));
+    case Value::Type::BigInt: {
+      py::object intType = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyLong_Type));
+      return intType.attr("from_bytes")(py::bytes(value.asBigInt().le_bytes), "little", py::arg("signed") = true);
+    }
+    case Value::Type::Real:
+      return py::float_(value.asReal());
+    case Value::Type::Bytes: {
+      const Bytes& bytes = value.asBytes();
+      return py::bytes(bytes.data(), bytes.size());
+    }
+    case Value::Type::Tuple: {
+      const Tuple items = value.asTuple();
+      py::tuple out(items.size());
+      for (size_t i = 0; i < items.size(); ++i) out[i] = toPython(items[i], Role::Plain, level + 1);
+      return std::move(out);
+    }
+    case Value::Type::List:
+      return py::cast(ListView{value.listPtr(), fittingRole(role, value), level});
+    case Value::Type::Dict:
+      return py::cast(DictView{value.dictPtr(), fittingRole(role, value), level});
   }
-  if (const auto* d = std::get_if<double>(&v)) return py::float_(*d);
-  if (const auto* bytes = std::get_if<BytesPtr>(&v)) return py::bytes((*bytes)->data(), (*bytes)->size());
-  if (const auto* tuple = std::get_if<TuplePtr>(&v)) {
-    const Tuple items = **tuple;
-    py::tuple out(items.size());
-    for (size_t i = 0; i < items.size(); ++i) out[i] = toPython(items[i], Role::Plain, level + 1);
-    return std::move(out);
-  }
-  if (const auto* list = std::get_if<ListPtr>(&v))
-    return py::cast(ListView{*list, fittingRole(role, value), level});
-  if (const auto* dict = std::get_if<DictPtr>(&v))
-    return py::cast(DictView{*dict, fittingRole(role, value), level});
   throw std::logic_error("unknown value type");
 }
 

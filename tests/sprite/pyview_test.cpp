@@ -107,8 +107,8 @@ TEST_F(PyView, TypesSurviveTheRoundTripThroughCxx) {
   EXPECT_TRUE(vals[7].isTuple());
   ASSERT_TRUE(vals[8].isBigInt());
   // Minimal two's complement, little-endian, as the pickle format has it.
-  EXPECT_EQ(std::get<qorl::BigInt>(vals[8].variant()).le_bytes, std::string("\0\0\0\0\0\0\0\0\x40", 9));
-  EXPECT_EQ(std::get<qorl::BigInt>(vals[9].variant()).le_bytes, std::string("\0\0\0\0\0\0\0\0\xc0", 9));
+  EXPECT_EQ(vals[8].asBigInt().le_bytes, std::string("\0\0\0\0\0\0\0\0\x40", 9));
+  EXPECT_EQ(vals[9].asBigInt().le_bytes, std::string("\0\0\0\0\0\0\0\0\xc0", 9));
   run(R"(
     v = s.vals
     assert v == [1, 1.0, True, None, b"x", b"ba", "t\u00e9".encode(), (1, 2.5), 2**70, -2**70, -1, {}, ()], v

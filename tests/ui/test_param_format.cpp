@@ -193,12 +193,12 @@ TEST(ParamFormat, SubframeEdits) {
       case Want::Int:
         ASSERT_EQ(e.action, ParamEdit::Action::Store);
         ASSERT_TRUE(e.value.isInt());
-        EXPECT_EQ(std::get<int64_t>(e.value.variant()), static_cast<int64_t>(c.value));
+        EXPECT_EQ(e.value.asInt(), static_cast<int64_t>(c.value));
         break;
       case Want::Real:
         ASSERT_EQ(e.action, ParamEdit::Action::Store);
         ASSERT_TRUE(e.value.isReal());
-        EXPECT_EQ(std::get<double>(e.value.variant()), c.value);
+        EXPECT_EQ(e.value.asReal(), c.value);
         break;
     }
   }

@@ -218,17 +218,16 @@ class Emitter {
   explicit Emitter(bool pretty) : pretty_(pretty) {}
 
   void value(const Value& v, int indent) {
-    const auto& var = v.variant();
     if (v.isNone()) {
       out_ += "null";
-    } else if (const auto* b = std::get_if<bool>(&var)) {
-      out_ += *b ? "true" : "false";
-    } else if (const auto* i = std::get_if<int64_t>(&var)) {
-      out_ += std::to_string(*i);
-    } else if (const auto* big = std::get_if<BigInt>(&var)) {
-      out_ += bigIntToDecimal(*big);
-    } else if (const auto* d = std::get_if<double>(&var)) {
-      emitReal(out_, *d);
+    } else if (v.isBool()) {
+      out_ += v.asBool() ? "true" : "false";
+    } else if (v.isInt()) {
+      out_ += std::to_string(v.asInt());
+    } else if (v.isBigInt()) {
+      out_ += bigIntToDecimal(v.asBigInt());
+    } else if (v.isReal()) {
+      emitReal(out_, v.asReal());
     } else if (v.isBytes()) {
       out_ += "{\"$bytes\": \"";
       out_ += base64Encode(v.asBytes());
@@ -252,7 +251,7 @@ class Emitter {
     out_.append(static_cast<size_t>(indent), ' ');
   }
 
-  void sequence(const std::vector<Value>& items, int indent, bool flat) {
+  void sequence(const List& items, int indent, bool flat) {
     const bool breakLines = pretty_ && !flat;
     out_.push_back('[');
     for (size_t i = 0; i < items.size(); ++i) {
@@ -385,9 +384,9 @@ class Parser {
     return true;
   }
 
-  std::vector<Value> array(int depth) {
+  List array(int depth) {
     expect('[');
-    std::vector<Value> items;
+    List items;
     if (consumeIf(']')) return items;
     do {
       items.push_back(value(depth + 1));
@@ -545,7 +544,7 @@ class Parser {
       return special;
     }
     checkDepth(depth);
-    auto dict = std::make_shared<Dict>();
+    auto dict = makeRef<Dict>();
     std::unordered_set<std::string> seen;
     while (true) {
       if (!key.empty() && key[0] == '$')
@@ -589,7 +588,7 @@ class Parser {
     }
     if (name == "$dict") {
       checkDepth(depth);
-      auto dict = std::make_shared<Dict>();
+      auto dict = makeRef<Dict>();
       std::unordered_set<std::string> seen;
       expect('[');
       if (!consumeIf(']')) {
