@@ -8,8 +8,8 @@ namespace qorl {
 
 namespace {
 
-constexpr size_t kScanLimit = 16;      // dictionaries up to this size are scanned
-constexpr size_t kShortContent = 64;   // longer strings are hashed once per node
+constexpr size_t kScanLimit = 16;     // dictionaries up to this size are scanned
+constexpr size_t kShortContent = 64;  // longer strings are hashed once per node
 
 uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
@@ -246,7 +246,8 @@ void DictKeys::set(const Value& dict, Value&& key, Value&& value) {
   index.hashes.push_back(h);
   if ((entries.size() + 1) * 2 > index.slots.size()) {
     index.slots.assign(index.slots.size() * 2, 0);
-    for (size_t i = 0; i < index.hashes.size(); ++i) insertSlot(index, index.hashes[i], static_cast<uint32_t>(i));
+    for (size_t i = 0; i < index.hashes.size(); ++i)
+      insertSlot(index, index.hashes[i], static_cast<uint32_t>(i));
   } else {
     insertSlot(index, h, static_cast<uint32_t>(entries.size() - 1));
   }

@@ -43,10 +43,11 @@ class DictKeys {
   template <class T>
   using PoolVector = std::vector<T, PoolAllocator<T>>;
   template <class K, class V>
-  using PoolMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, PoolAllocator<std::pair<const K, V>>>;
+  using PoolMap =
+      std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, PoolAllocator<std::pair<const K, V>>>;
 
   struct Index {
-    Value keepAlive;  // indexes are found by address: keep it unique
+    Value keepAlive;              // indexes are found by address: keep it unique
     PoolVector<uint64_t> hashes;  // per entry
     PoolVector<uint32_t> slots;   // open addressing: entry position + 1, 0 when free
   };

@@ -18,10 +18,10 @@ namespace qorl {
 
 namespace {
 
-constexpr size_t kGrain = 8;                    // every block is a multiple of this
-constexpr size_t kMaxSmall = 512;               // larger blocks go to the system allocator
+constexpr size_t kGrain = 8;                     // every block is a multiple of this
+constexpr size_t kMaxSmall = 512;                // larger blocks go to the system allocator
 constexpr size_t kClasses = kMaxSmall / kGrain;  // class i holds blocks of (i + 1) * kGrain bytes
-constexpr size_t kChunkSize = size_t{2} << 20;  // one huge page
+constexpr size_t kChunkSize = size_t{2} << 20;   // one huge page
 
 struct FreeBlock {
   FreeBlock* next;

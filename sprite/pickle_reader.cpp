@@ -246,7 +246,7 @@ enum class Kind : uint8_t { Empty, Value, Class, Instance };
 
 struct Item {
   Value value;
-  uint8_t depth = 0;  // 0 for scalars, 1 + deepest item for containers
+  uint8_t depth = 0;        // 0 for scalars, 1 + deepest item for containers
   Kind kind = Kind::Empty;  // an unset memo slot
 };
 static_assert(kMaxSpriteNesting < 256, "depth fits a byte");
@@ -649,7 +649,8 @@ class Machine {
           stack_.push_back(*stored);
           break;
         }
-        if ((stored->value.isList() || stored->value.isDict()) && fetched_.insert(stored->value.identity()).second)
+        if ((stored->value.isList() || stored->value.isDict()) &&
+            fetched_.insert(stored->value.identity()).second)
           fetchedAlive_.push_back(stored->value);
         uint8_t depth = 0;
         Value copy = copyOf(stored->value, depth);
@@ -725,7 +726,8 @@ class Machine {
       sparseMemo_;
   // Lists and dictionaries copied by a memo fetch (kept alive so that their
   // addresses stay unique).
-  std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>, PoolAllocator<const void*>>
+  std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
+                     PoolAllocator<const void*>>
       fetched_;
   PoolVector<Value> fetchedAlive_;
   DictKeys keys_;

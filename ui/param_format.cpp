@@ -135,38 +135,37 @@ std::string reprSequence(const Seq& items, const char* open, const char* close, 
 }
 
 std::string reprValue(const Value& value) {
-  return value.visit(
-      [](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, None>) {
-          return "None";
-        } else if constexpr (std::is_same_v<T, bool>) {
-          return v ? "True" : "False";
-        } else if constexpr (std::is_same_v<T, int64_t>) {
-          return formatInteger(v);
-        } else if constexpr (std::is_same_v<T, BigInt>) {
-          return formatBigInt(v);
-        } else if constexpr (std::is_same_v<T, double>) {
-          return formatRealShortest(v);
-        } else if constexpr (std::is_same_v<T, BytesPtr>) {
-          return v ? quoteBytes(*v) : "''";
-        } else if constexpr (std::is_same_v<T, TuplePtr>) {
-          return v ? reprSequence(*v, "(", ")", true) : "()";
-        } else if constexpr (std::is_same_v<T, ListPtr>) {
-          return v ? reprSequence(*v, "[", "]", false) : "[]";
-        } else {
-          std::string out = "{";
-          if (v) {
-            bool first = true;
-            for (const auto& [key, item] : v->entries()) {
-              if (!first) out += ", ";
-              first = false;
-              out += reprValue(key) + ": " + reprValue(item);
-            }
-          }
-          return out + "}";
+  return value.visit([](const auto& v) -> std::string {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, None>) {
+      return "None";
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return v ? "True" : "False";
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+      return formatInteger(v);
+    } else if constexpr (std::is_same_v<T, BigInt>) {
+      return formatBigInt(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+      return formatRealShortest(v);
+    } else if constexpr (std::is_same_v<T, BytesPtr>) {
+      return v ? quoteBytes(*v) : "''";
+    } else if constexpr (std::is_same_v<T, TuplePtr>) {
+      return v ? reprSequence(*v, "(", ")", true) : "()";
+    } else if constexpr (std::is_same_v<T, ListPtr>) {
+      return v ? reprSequence(*v, "[", "]", false) : "[]";
+    } else {
+      std::string out = "{";
+      if (v) {
+        bool first = true;
+        for (const auto& [key, item] : v->entries()) {
+          if (!first) out += ", ";
+          first = false;
+          out += reprValue(key) + ": " + reprValue(item);
         }
-      });
+      }
+      return out + "}";
+    }
+  });
 }
 
 // strtod reads the decimal point of the current C locale, which the

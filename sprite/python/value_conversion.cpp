@@ -350,7 +350,8 @@ py::object toPython(const Value& value, Role role, int level) {
       return py::reinterpret_steal<py::object>(PyLong_FromLongLong(value.asInt()));
     case Value::Type::BigInt: {
       py::object intType = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyLong_Type));
-      return intType.attr("from_bytes")(py::bytes(value.asBigInt().le_bytes), "little", py::arg("signed") = true);
+      return intType.attr("from_bytes")(py::bytes(value.asBigInt().le_bytes), "little",
+                                        py::arg("signed") = true);
     }
     case Value::Type::Real:
       return py::float_(value.asReal());

@@ -146,7 +146,8 @@ TEST(ReaderLimits, PeakMemoryStaysWithinSixteenTimesTheStreamPlus64MB) {
       {"lists that double at every memo fetch",
        paddedTo(Stream::document([](Stream& s) {
                   s.op(EMPTY_LIST).put(0);
-                  for (uint32_t i = 0; i < 40; ++i) s.op(EMPTY_LIST).op(MARK).get(i).get(i).op(APPENDS).put(i + 1);
+                  for (uint32_t i = 0; i < 40; ++i)
+                    s.op(EMPTY_LIST).op(MARK).get(i).get(i).op(APPENDS).put(i + 1);
                 }).bytes,
                 mb),
        false},
@@ -155,13 +156,12 @@ TEST(ReaderLimits, PeakMemoryStaysWithinSixteenTimesTheStreamPlus64MB) {
       {"half a million fetches of an empty tuple",
        Stream().op(EMPTY_TUPLE).put(0).repeat(mb / 5, [](Stream& s) { s.get(0); }).bytes, false},
       // An accepted document of a million bytes of small lists.
-      {"a document of 100,000 small lists",
-       Stream::document([](Stream& s) {
-         s.op(EMPTY_LIST).op(MARK).repeat(100000, [](Stream& t) {
-           t.op(EMPTY_LIST).op(BININT1).op(7).op(APPEND);
-         });
-         s.op(APPENDS);
-       }).bytes,
+      {"a document of 100,000 small lists", Stream::document([](Stream& s) {
+                                              s.op(EMPTY_LIST).op(MARK).repeat(100000, [](Stream& t) {
+                                                t.op(EMPTY_LIST).op(BININT1).op(7).op(APPEND);
+                                              });
+                                              s.op(APPENDS);
+                                            }).bytes,
        true},
   };
   for (const Case& c : cases) {
@@ -173,11 +173,12 @@ TEST(ReaderLimits, PeakMemoryStaysWithinSixteenTimesTheStreamPlus64MB) {
 }
 
 TEST(ReaderLimits, RefusalSaysTheDocumentExpandsBeyondItsMemory) {
-  const std::string stream = Stream::document([](Stream& s) {
-                               s.op(EMPTY_LIST).put(0).op(MARK);
-                               s.repeat(10000, [](Stream& t) { t.op(NONE); }).op(APPENDS);
-                               s.op(EMPTY_LIST).op(MARK).repeat(100000, [](Stream& t) { t.get(0); }).op(APPENDS);
-                             }).bytes;
+  const std::string stream =
+      Stream::document([](Stream& s) {
+        s.op(EMPTY_LIST).put(0).op(MARK);
+        s.repeat(10000, [](Stream& t) { t.op(NONE); }).op(APPENDS);
+        s.op(EMPTY_LIST).op(MARK).repeat(100000, [](Stream& t) { t.get(0); }).op(APPENDS);
+      }).bytes;
   try {
     readSpriteBytes(stream);
     FAIL() << "a stream of " << stream.size() << " bytes expanded into 10^9 values";
@@ -213,12 +214,17 @@ TEST(ReaderLimits, CraftedKeysCostComparisonsInProportionToTheirNumber) {
   const Value longText = Value::bytes(std::string(4096, 'k'));
   const Value sameLongText = Value::bytes(std::string(4096, 'k'));
   const std::vector<Case> cases = {
-      {"colliding tuples", [&](size_t i) { return Value::tuple({pairs[i].first, pairs[i].second}); }},
+      {"colliding tuples",
+       [&](size_t i) {
+         return Value::tuple({pairs[i].first, pairs[i].second});
+       }},
       // One long string shared by every key, and an equal one that is
       // another node: each would cost 4 KB per comparison if compared by
       // content every time.
       {"tuples around one long string",
-       [&](size_t i) { return Value::tuple({i % 2 ? longText : sameLongText, int64_t(i / 2)}); }},
+       [&](size_t i) {
+         return Value::tuple({i % 2 ? longText : sameLongText, int64_t(i / 2)});
+       }},
       {"a long string key repeated", [&](size_t i) { return i % 2 ? longText : sameLongText; }},
   };
   for (const Case& c : cases) {
@@ -230,7 +236,8 @@ TEST(ReaderLimits, CraftedKeysCostComparisonsInProportionToTheirNumber) {
   // The pairs really are distinct keys; a repeat replaces the value in place.
   DictKeys keys;
   Value dict = Value::dict();
-  for (size_t i = 0; i < n; ++i) keys.set(dict, Value::tuple({pairs[i].first, pairs[i].second}), Value(int64_t(i)));
+  for (size_t i = 0; i < n; ++i)
+    keys.set(dict, Value::tuple({pairs[i].first, pairs[i].second}), Value(int64_t(i)));
   keys.set(dict, Value::tuple({pairs[7].first, pairs[7].second}), Value::bytes("again"));
   ASSERT_EQ(dict.asDict().size(), n);
   EXPECT_EQ(dict.asDict().entries()[7].second, Value::bytes("again"));
