@@ -201,8 +201,8 @@ void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use)
     checkIndex(t, texsize.size(), "texture size");
     try {
       const Value& size = texsize[static_cast<size_t>(t)];
-      const List& pair =
-          size.isList() ? static_cast<const List&>(size.asList()) : static_cast<const List&>(size.asTuple());
+      const std::vector<Value>& pair = size.isList() ? static_cast<const std::vector<Value>&>(size.asList())
+                                                     : static_cast<const std::vector<Value>&>(size.asTuple());
       if (pair.size() != 2) throw SpriteError("a texture size must be a pair");
       quad.sizeX = pair[0].asReal();
       quad.sizeY = pair[1].asReal();

@@ -402,16 +402,28 @@ class Machine {
     keys_.set(dict, std::move(key), std::move(value));
   }
 
+  // List and tuple items live outside the pool: their storage is charged to
+  // the budget whenever it grows (in full, as the old storage lives on until
+  // the new one is filled).
+  void reserveItems(List& items, size_t more) {
+    const size_t needed = items.size() + more;
+    if (needed <= items.capacity()) return;
+    const size_t capacity = std::max(needed, items.capacity() * 2);
+    if (capacity > SIZE_MAX / sizeof(Value)) throw MemoryBudgetExceeded();
+    budget_.charge(capacity * sizeof(Value));
+    items.reserve(capacity);
+  }
+
   // Copy of a memo entry, so that the document never shares a container.
   // Byte strings are immutable and stay shared. Every copied item takes
   // memory, so the memory budget also bounds the work.
-  static Value copyOf(const Value& v, uint8_t& depth) {
+  Value copyOf(const Value& v, uint8_t& depth) {
     depth = 0;
     uint8_t childDepth = 0;
     if (v.isList() || v.isTuple()) {
       const List& src = v.items();
       List items;
-      items.reserve(src.size());
+      reserveItems(items, src.size());
       for (const Value& item : src) {
         items.push_back(copyOf(item, childDepth));
         depth = std::max(depth, childDepth);
@@ -547,7 +559,9 @@ class Machine {
         Item value = popValue();
         Item& list = target(stack_.size() - 1, true);
         deepen(list, value.depth);
-        list.value.asList().push_back(std::move(value.value));
+        List& items = list.value.asList();
+        reserveItems(items, 1);
+        items.push_back(std::move(value.value));
         break;
       }
       case APPENDS: {
@@ -555,7 +569,7 @@ class Machine {
         if (m == 0) fail("no list to add to");
         Item& list = target(m - 1, true);
         List& items = list.value.asList();
-        growFor(items, stack_.size() - m);
+        reserveItems(items, stack_.size() - m);
         for (size_t i = m; i < stack_.size(); ++i) {
           Item& value = plain(stack_[i]);
           deepen(list, value.depth);
@@ -682,7 +696,7 @@ class Machine {
   void makeTuple(size_t from, size_t n) {
     if (from < frameStart() || stack_.size() - from < n) fail("not enough items above the last mark");
     Tuple items;
-    items.reserve(n);
+    reserveItems(items, n);
     uint8_t depth = 0;
     for (size_t i = from; i < from + n; ++i) {
       Item item = take(stack_[i]);

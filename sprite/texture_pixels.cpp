@@ -29,7 +29,7 @@ struct ImageEntry {
 // (width, height, pixels) with the pixel string exactly as long as the size
 // says, so no later step reads past it.
 ImageEntry readImageEntry(const Value& entry, int64_t bytesPerPixel, const std::string& where) {
-  const List* items = nullptr;
+  const std::vector<Value>* items = nullptr;
   if (entry.isTuple()) items = &entry.asTuple();
   if (entry.isList()) items = &entry.asList();
   if (!items || items->size() != 3) {

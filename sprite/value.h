@@ -7,7 +7,8 @@
 // and an 8-byte payload: the number itself or a node pointer), nodes carry
 // their own reference count (Ref, not std::shared_ptr: no control block,
 // no atomic operations), and nodes and container buffers come from the pool
-// of node_pool.h. Values are used by one thread at a time, like the pool.
+// of node_pool.h (list and tuple items live in plain std::vector storage).
+// Values are used by one thread at a time, like the pool.
 //
 // Byte strings are immutable once built (like Python's bytes): the reader may
 // let several values point at one byte string, so never change one in place;
@@ -104,13 +105,13 @@ Ref<T> makeRef(Args&&... args) {
 }
 
 using Bytes = std::string;  // raw bytes; std::string for cheap small strings
-using List = std::vector<Value, PoolAllocator<Value>>;
+using List = std::vector<Value>;
 // A distinct type (not an alias of List) so that a value knows whether it is
-// a tuple or a list; it is used exactly like a List.
-struct Tuple : List {
-  using List::List;
+// a tuple or a list; it is used exactly like a std::vector<Value>.
+struct Tuple : std::vector<Value> {
+  using std::vector<Value>::vector;
   Tuple() = default;
-  explicit Tuple(List items) : List(std::move(items)) {}
+  explicit Tuple(std::vector<Value> items) : std::vector<Value>(std::move(items)) {}
 };
 
 // The bytes of a BigInt: an immutable byte string held behind one pointer,

@@ -45,7 +45,7 @@ inline void setPixel(TestImage& img, int64_t x, int64_t y, RGBA c) {
 // A sprite with the given images and one animation of one frame holding the
 // given subframes.
 inline Sprite makeSprite(const std::vector<TestImage>& indexed, const std::vector<TestImage>& rgba,
-                         const List& subframes) {
+                         const std::vector<Value>& subframes) {
   test::DocumentBuilder doc;
   for (const auto& i : indexed) doc.paletteImage(i.width, i.height, i.pixels);
   for (const auto& i : rgba) doc.rgbaImage(i.width, i.height, i.pixels);

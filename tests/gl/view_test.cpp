@@ -113,13 +113,13 @@ class ViewTest : public ::testing::Test {
 
   // A 20 x 20 white square tinted by `colour` at sprite position (x, 0), set
   // up in the view's context (current since the first repaint).
-  void useSquare(int64_t x, RGBA colour, List extraSubframes = {}) {
+  void useSquare(int64_t x, RGBA colour, std::vector<Value> extraSubframes = {}) {
     SubframeSpec spec;
     spec.x = x;
     spec.red = colour.r;
     spec.green = colour.g;
     spec.blue = colour.b;
-    List subframes = {subframe(spec)};
+    std::vector<Value> subframes = {subframe(spec)};
     subframes.insert(subframes.end(), extraSubframes.begin(), extraSubframes.end());
     if (sprite_) releaseDrawing(*sprite_);
     sprite_ =

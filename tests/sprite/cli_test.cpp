@@ -61,7 +61,7 @@ Value subframe(Value x, Value imageNum, Value rgba, Value scaleX) {
   return sub;
 }
 
-Value frame(qorl::List subframes, int64_t extraX = 99999) {
+Value frame(std::vector<Value> subframes, int64_t extraX = 99999) {
   Value f = Sprite::_getEmptyFrame();
   qorl::recordField(f, "extraX") = Value(extraX);
   qorl::recordField(f, "subframes") = Value::list(std::move(subframes));
@@ -73,7 +73,7 @@ Value image(int64_t w, int64_t h, std::string pixels) {
 }
 
 // A sprite with the builder attributes, in the order an import plugin sets them.
-Sprite documentWith(qorl::List indexed, qorl::List rgba, qorl::List animations) {
+Sprite documentWith(std::vector<Value> indexed, std::vector<Value> rgba, std::vector<Value> animations) {
   Sprite s;
   std::string pal(1024, '\0');
   for (int i = 0; i < 1024; ++i) pal[i] = static_cast<char>(i * 7);
