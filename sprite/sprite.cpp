@@ -227,10 +227,11 @@ void Sprite::validate() const {
         const char* key = kFrameKeys[k];
         const Value* v = fieldAt(frame, k, frameKeys[k]);
         if (!v) throw SpriteError(frameWhere() + ": missing key " + quoted(key));
-        const bool ok = key == kFrameKeys[2] ? v->isList() : v->isNumber();
+        const bool isSubframes = k == 2;
+        const bool ok = isSubframes ? v->isList() : v->isNumber();
         if (!ok)
           throw SpriteError(frameWhere() + "['" + key + "'] must be " +
-                            (key == kFrameKeys[2] ? "a list" : "a number") + ", not " + v->typeName());
+                            (isSubframes ? "a list" : "a number") + ", not " + v->typeName());
       }
       const List& subframes = fieldAt(frame, 2, frameKeys[2])->asList();
       for (size_t s = 0; s < subframes.size(); ++s) {
