@@ -4,7 +4,6 @@
 // thumbnailer entry calls it. It draws with the editor's own drawing code in
 // an off-screen context, GLX with a display, surfaceless EGL without one.
 #include <GL/gl.h>
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,13 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
-#include "sprite/atomic_file.h"
 #include "sprite/drawing.h"
 #include "sprite/offscreen_gl.h"
 #include "sprite/scene.h"
 #include "tools/sprite-cli/commands.h"
+#include "ui/pictures/picture_io.h"
 
 namespace qorl::cli {
 namespace {
@@ -151,32 +151,16 @@ Picture renderThumbnail(Sprite& sprite, const std::string& path, int side) {
   return drawFirstFrame(sprite, gl, shown, width, height, premultiplied);
 }
 
+// The shared picture writer replaces the file only with a complete picture,
+// so a file manager never sees half a thumbnail.
 void writeThumbnail(const Picture& picture, const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGBA;
-  const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));  // bottom row first
-  png_alloc_size_t size = 0;
-  std::vector<uint8_t> bytes;
-  if (png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), stride, nullptr)) {
-    bytes.resize(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), stride, nullptr))
-      size = 0;
-  }
-  if (size == 0) {
-    const std::string reason = image.message[0] ? image.message : "unknown error";
-    png_image_free(&image);
-    throw CommandError("cannot encode the thumbnail: " + reason);
-  }
   try {
-    // A file manager never sees half a picture, even if this is stopped.
-    AtomicFileWriter out(path);
-    out.write(bytes.data(), size);
-    out.commit();
-  } catch (const std::exception& e) {
-    throw CommandError("cannot write " + path + ": " + e.what());
+    pictures::savePicture(
+        path, {picture.width, picture.height, std::string(picture.rgba.begin(), picture.rgba.end())});
+  } catch (const pictures::PictureError& e) {
+    throw CommandError(std::string("cannot write the thumbnail: ") + e.what());
+  } catch (const std::system_error& e) {
+    throw CommandError(e.what());  // names the file already
   }
 }
 
