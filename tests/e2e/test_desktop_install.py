@@ -76,7 +76,7 @@ class Installed(unittest.TestCase):
 
     def test_files_land_in_the_private_directory_and_the_desktop_folders(self):
         self.assertTrue(beside_names(), "the packer listed nothing beside build/qorl")
-        for name in ["qorl", "qorl-sprite"] + beside_names():
+        for name in ["qorl", "qorl-sprite", "qorl-sprite-pictures.so"] + beside_names():
             self.assertTrue(os.path.isfile(os.path.join(self.private, name)), name)
         with open(os.path.join(BUILD_DIR, "qorl"), "rb") as built, \
                 open(os.path.join(self.private, "qorl"), "rb") as installed:
@@ -254,7 +254,7 @@ class DebianPackage(unittest.TestCase):
             if " -> " in path:
                 path, target = path.split(" -> ")
             listing[path.rstrip("/")] = target
-        expected = ["./usr/lib/qorl/qorl", "./usr/lib/qorl/qorl-sprite",
+        expected = ["./usr/lib/qorl/qorl", "./usr/lib/qorl/qorl-sprite", "./usr/lib/qorl/qorl-sprite-pictures.so",
                     "./usr/share/applications/qorl.desktop", "./usr/share/mime/packages/qorl.xml",
                     "./usr/share/thumbnailers/qorl.thumbnailer"]
         expected += ["./usr/lib/qorl/" + name for name in beside_names()]

@@ -41,8 +41,8 @@ class Cli : public ::testing::Test {
  protected:
   fs::path path(const std::string& name) const { return tmp_.path(name); }
 
-  Result run(const std::vector<std::string>& args) const {
-    std::string command = quote(QORL_SPRITE_EXE);
+  Result run(const std::vector<std::string>& args, const std::string& program = QORL_SPRITE_EXE) const {
+    std::string command = quote(program);
     for (const std::string& a : args) command += " " + quote(a);
     command += " >" + quote(path("stdout").string()) + " 2>" + quote(path("stderr").string()) + " </dev/null";
     const int raw = std::system(command.c_str());
@@ -286,8 +286,13 @@ TEST_F(Cli, BadJsonLeavesTheTargetUntouched) {
 }
 
 TEST_F(Cli, WrongCommandLinesGiveUsageAndStatusTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"nosuch"}, {"info"}, {"info", "a", "b"}, {"json"}, {"fromjson", "a.json"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{},
+                                                                                    {"nosuch"},
+                                                                                    {"info"},
+                                                                                    {"info", "a", "b"},
+                                                                                    {"json"},
+                                                                                    {"fromjson", "a.json"},
+                                                                                    {"thumbnail", "a"}}) {
     const Result r = run(args);
     EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
@@ -301,6 +306,33 @@ TEST_F(Cli, WrongCommandLinesGiveUsageAndStatusTwo) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "qorl-sprite " QORL_VERSION "\n");
   EXPECT_EQ(version.err, "");
+}
+
+// The document commands start without the picture module and without the GL,
+// X11 and toolkit libraries it pulls in; a picture command whose module is
+// missing says so and fails.
+TEST_F(Cli, DocumentCommandsRunWithoutThePictureModule) {
+  const fs::path alone = path("alone");
+  fs::create_directories(alone);
+  fs::copy_file(QORL_SPRITE_EXE, alone / "qorl-sprite");
+  const std::string program = (alone / "qorl-sprite").string();
+  qorl::writeSpriteFile(animatedDocument(), path("walk.sprite").string());
+
+  const Result info = run({"info", path("walk.sprite").string()}, program);
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("animations: 3"), std::string::npos) << info.out;
+  EXPECT_EQ(run({"json", path("walk.sprite").string()}, program).status, 0);
+
+  const Result render =
+      run({"render", path("walk.sprite").string(), "-o", path("out.png").string()}, program);
+  EXPECT_EQ(render.status, 1);
+  EXPECT_NE(render.err.find("cannot load the picture commands"), std::string::npos) << render.err;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+
+  const Result libraries = run({program}, "ldd");
+  ASSERT_EQ(libraries.status, 0) << libraries.err;
+  for (const char* library : {"libGL", "libOpenGL", "libEGL", "libX11", "libwx_", "libgtk", "libpng"})
+    EXPECT_EQ(libraries.out.find(library), std::string::npos) << library << " in\n" << libraries.out;
 }
 
 }  // namespace
