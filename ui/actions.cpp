@@ -9,40 +9,64 @@ namespace {
 constexpr MenuAction separator() { return MenuAction{wxID_SEPARATOR, nullptr, nullptr, nullptr, nullptr}; }
 }  // namespace
 
+std::string stepName(const char* label) {
+  std::string name;
+  for (const char* c = label; *c && *c != '\t'; ++c)
+    if (*c != '&') name += *c;
+  return name;
+}
+
+void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event) {
+  if (!action.undoable) return (frame.*action.handler)(event);
+  frame.runStep(stepName(action.label), [&] { (frame.*action.handler)(event); });
+}
+
 const std::vector<MenuAction>& fileMenuActions() {
   static const std::vector<MenuAction> actions = {
       {ID_OPEN, "&Open\tCtrl+O", "Open a file", &qorlMainFrame::toolbarevent, "toolbarevent"},
       {ID_SAVE, "&Save\tCtrl+S", "Save the current file", &qorlMainFrame::toolbarevent, "toolbarevent"},
-      {ID_SAVE_AS, "S&ave As", "Save the current file under another name", nullptr, nullptr},
-      {ID_CLOSE, "&Close", "Close the current file", nullptr, nullptr},
+      {ID_SAVE_AS, "S&ave As", "Save the current file under another name", &qorlMainFrame::saveAs, "saveAs"},
+      {ID_CLOSE, "&Close", "Close the current file", &qorlMainFrame::closeFile, "closeFile"},
       separator(),
-      {ID_IMPORT, "&Import", "Import data from a file", nullptr, nullptr},
-      {ID_EXPORT, "&Export", "Export the current file", nullptr, nullptr},
+      {ID_IMPORT, "&Import", "Import data from a file", &qorlMainFrame::importFile, "importFile"},
+      {ID_EXPORT, "&Export", "Export the current file", &qorlMainFrame::exportFile, "exportFile"},
       separator(),
-      {ID_QUIT, "&Quit", "Quit the editor", nullptr, nullptr},
+      {ID_QUIT, "&Quit", "Quit the editor", &qorlMainFrame::quit, "quit"},
   };
   return actions;
 }
 
 const std::vector<MenuAction>& editMenuActions() {
   static const std::vector<MenuAction> actions = {
-      {ID_ADD_ANIM, "Insert a new animation", "", &qorlMainFrame::addAnim, "addAnim"},
-      {ID_COPY_ANIM, "Copy current animation and insert it", "", &qorlMainFrame::copyAnim, "copyAnim"},
-      {ID_DEL_ANIM, "Delete current animation", "", &qorlMainFrame::delAnim, "delAnim"},
+      {ID_ADD_ANIM, "Insert a new animation", "", &qorlMainFrame::addAnim, "addAnim", true},
+      {ID_COPY_ANIM, "Copy current animation and insert it", "", &qorlMainFrame::copyAnim, "copyAnim", true},
+      {ID_DEL_ANIM, "Delete current animation", "", &qorlMainFrame::delAnim, "delAnim", true},
       {ID_SWITCH_ANIM, "Switch the current animation and the next one", "", &qorlMainFrame::switchAnim,
-       "switchAnim"},
+       "switchAnim", true},
       {ID_REVERSE_ANIM, "Change direction for all image in all frames", "", &qorlMainFrame::reverseAnim,
-       "reverseAnim"},
+       "reverseAnim", true},
       separator(),
-      {ID_ADD_FRAME, "Insert a new frame", "", &qorlMainFrame::addFrame, "addFrame"},
-      {ID_COPY_FRAME, "Copy current frame and insert it", "", &qorlMainFrame::copyFrame, "copyFrame"},
-      {ID_DEL_FRAME, "Delete current frame", "", &qorlMainFrame::delFrame, "delFrame"},
+      {ID_ADD_FRAME, "Insert a new frame", "", &qorlMainFrame::addFrame, "addFrame", true},
+      {ID_COPY_FRAME, "Copy current frame and insert it", "", &qorlMainFrame::copyFrame, "copyFrame", true},
+      {ID_DEL_FRAME, "Delete current frame", "", &qorlMainFrame::delFrame, "delFrame", true},
       separator(),
-      {ID_ADD_SUBFRAME, "Insert a new subframe", "", &qorlMainFrame::addSubframe, "addSubframe"},
+      {ID_ADD_SUBFRAME, "Insert a new subframe", "", &qorlMainFrame::addSubframe, "addSubframe", true},
       {ID_COPY_SUBFRAME, "Copy current subframe and insert it", "", &qorlMainFrame::copySubframe,
-       "copySubframe"},
-      {ID_DEL_SUBFRAME, "Delete current subframe", "", &qorlMainFrame::delSubframe, "delSubframe"},
+       "copySubframe", true},
+      {ID_DEL_SUBFRAME, "Delete current subframe", "", &qorlMainFrame::delSubframe, "delSubframe", true},
       separator(),
+      {wxID_UNDO, "&Undo\tCtrl+Z", "", &qorlMainFrame::undo, "undo", false},
+      {wxID_REDO, "&Redo\tCtrl+Y", "", &qorlMainFrame::redo, "redo", false, "Ctrl+Shift+Z"},
+  };
+  return actions;
+}
+
+const std::vector<MenuAction>& subframeMoveActions() {
+  static const std::vector<MenuAction> actions = {
+      {ID_MENU_MOVE_FORWARD, "Move the current subframe forward", "", &qorlMainFrame::menuMoveForward,
+       "menuMoveForward", true},
+      {ID_MENU_MOVE_BACKWARD, "Move the current subframe backward", "", &qorlMainFrame::menuMoveBackward,
+       "menuMoveBackward", true},
   };
   return actions;
 }

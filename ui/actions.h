@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/event.h>
 
+#include <string>
 #include <vector>
 
 class qorlMainFrame;
@@ -54,14 +55,21 @@ enum CommandId : int {
 using CommandHandler = void (qorlMainFrame::*)(wxCommandEvent&);
 
 // A menu entry; a null label is a separator. A null handler leaves the item
-// unbound.
+// unbound. An undoable entry changes the document: it runs as one undo step
+// named after its label. `extraAccel`, when given, is a second shortcut.
 struct MenuAction {
   int id;
   const char* label;
   const char* help;
   CommandHandler handler;
   const char* handlerName;
+  bool undoable = false;
+  const char* extraAccel = nullptr;
 };
+
+// The undo step's name for an entry's label: "Insert a new frame" for
+// "Insert a new frame", "Undo" for "&Undo\tCtrl+Z".
+std::string stepName(const char* label);
 
 enum class ToolKind { Tool, Separator, SpinControl, Slider };
 
@@ -73,8 +81,15 @@ struct ToolAction {
   const char* longHelp;
 };
 
+// Runs an entry's handler as choosing the entry does (as one undo step
+// when it is undoable).
+void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event);
+
 const std::vector<MenuAction>& fileMenuActions();
 const std::vector<MenuAction>& editMenuActions();
+// menuMoveForward and menuMoveBackward: commands without a menu entry, whose
+// labels name their undo steps.
+const std::vector<MenuAction>& subframeMoveActions();
 const std::vector<ToolAction>& toolbarActions();
 
 }  // namespace qorl::ui

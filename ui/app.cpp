@@ -12,6 +12,7 @@ bool qorlApp::OnInit() {
   wxInitAllImageHandlers();
   main = create(nullptr);
   main->onFirstPaint = onFirstPaint;
+  main->offerRecoveryAtStart();
   if (!startFile.empty()) main->openAtStart(startFile);
   SetTopWindow(main);
   main->Show();

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/choicdlg.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
 
@@ -39,17 +40,10 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// None, like No, keeps the file.
 bool askReplace(wxWindow* parent, const std::string& path) {
-  if (dialogAnswersLeft()) {
-    py::gil_scoped_acquire gil;
-    const auto answer = takeDialogAnswer();
-    const int yes = PyObject_IsTrue(answer->ptr());  // None, like No, keeps the file
-    if (yes < 0) throw py::error_already_set();
-    return yes == 1;
-  }
-  wxMessageDialog question(parent, "The file \"" + fromFs(path) + "\" already exists. Replace it?", "Save",
-                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-  return question.ShowModal() == wxID_YES;
+  return askYesNo(parent, "The file \"" + std::string(fromFs(path).utf8_str()) + "\" already exists. Replace it?",
+                  "Save");
 }
 
 }  // namespace
@@ -156,6 +150,70 @@ void showMessage(wxWindow* parent, const std::string& text, const std::string& c
   }
   wxMessageDialog dlg(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK);
   dlg.ShowModal();
+}
+
+bool askYesNo(wxWindow* parent, const std::string& message, const std::string& caption) {
+  if (dialogAnswersLeft()) {
+    py::gil_scoped_acquire gil;
+    const auto answer = takeDialogAnswer();
+    const int yes = PyObject_IsTrue(answer->ptr());
+    if (yes < 0) throw py::error_already_set();
+    return yes == 1;
+  }
+  wxMessageDialog question(parent, wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+  return question.ShowModal() == wxID_YES;
+}
+
+std::optional<size_t> askChoice(wxWindow* parent, const std::string& message, const std::string& caption,
+                                const std::vector<std::string>& choices) {
+  if (dialogAnswersLeft()) {
+    py::gil_scoped_acquire gil;
+    const auto answer = takeDialogAnswer();
+    if (answer->is_none()) return std::nullopt;
+    if (py::isinstance<py::int_>(*answer) && !py::isinstance<py::bool_>(*answer)) {
+      const long position = answer->cast<long>();
+      if (position < 0 || static_cast<size_t>(position) >= choices.size())
+        throw py::value_error("the queued answer " + std::to_string(position) + " names no choice");
+      return static_cast<size_t>(position);
+    }
+    if (!py::isinstance<py::str>(*answer))
+      throw py::type_error("the queued answer to a choice must be a str, an int or None, not " + typeName(*answer));
+    const std::string text = answer->cast<std::string>();
+    const auto found = std::find(choices.begin(), choices.end(), text);
+    if (found == choices.end()) throw py::value_error("the queued answer \"" + text + "\" is not a choice");
+    return static_cast<size_t>(found - choices.begin());
+  }
+  wxArrayString items;
+  for (const std::string& choice : choices) items.Add(wxString::FromUTF8(choice));
+  wxSingleChoiceDialog dlg(parent, wxString::FromUTF8(message), wxString::FromUTF8(caption), items);
+  if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+  return static_cast<size_t>(dlg.GetSelection());
+}
+
+SaveChanges askSaveChanges(wxWindow* parent, const std::string& name) {
+  if (dialogAnswersLeft()) {
+    py::gil_scoped_acquire gil;
+    const auto answer = takeDialogAnswer();
+    if (answer->is_none()) return SaveChanges::Cancel;
+    const std::string text = py::isinstance<py::str>(*answer) ? answer->cast<std::string>() : std::string();
+    if (text == "save") return SaveChanges::Save;
+    if (text == "discard") return SaveChanges::Discard;
+    if (text == "cancel") return SaveChanges::Cancel;
+    throw py::value_error("the queued answer to \"Save changes?\" must be \"save\", \"discard\", \"cancel\" or None, not " +
+                          std::string(py::repr(*answer)));
+  }
+  wxMessageDialog question(parent, "Save changes to " + wxString::FromUTF8(name) + "?", "qorl",
+                           wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+  question.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
+  switch (question.ShowModal()) {
+    case wxID_YES:
+      return SaveChanges::Save;
+    case wxID_NO:
+      return SaveChanges::Discard;
+    default:
+      return SaveChanges::Cancel;
+  }
 }
 
 }  // namespace qorl::ui

@@ -33,5 +33,17 @@ std::optional<std::string> askText(wxWindow* parent, const std::string& message,
 std::optional<long> askNumber(wxWindow* parent, const std::string& message, const std::string& caption,
                               long value, long minimum, long maximum);
 void showMessage(wxWindow* parent, const std::string& text, const std::string& caption);
+// A question answered Yes or No; a queued answer counts by its truth (None
+// is No).
+bool askYesNo(wxWindow* parent, const std::string& message, const std::string& caption);
+// One of `choices`, by position; a queued answer is one of them or its
+// position. Nothing for Cancel (None).
+std::optional<size_t> askChoice(wxWindow* parent, const std::string& message, const std::string& caption,
+                                const std::vector<std::string>& choices);
+
+enum class SaveChanges { Save, Discard, Cancel };
+// "Save changes to NAME?" with the buttons Save, Discard and Cancel. A
+// queued answer is "save", "discard" or "cancel" (None is Cancel).
+SaveChanges askSaveChanges(wxWindow* parent, const std::string& name);
 
 }  // namespace qorl::ui

@@ -74,45 +74,71 @@ bool qorlMainFrame::askSavePath(std::string& path) {
 
 void qorlMainFrame::openWithDialog() {
   stopAnim();
+  if (!confirmDiscard()) return;
   std::string path;
-  if (askOpenPath(path)) loadFile(path);
+  if (askOpenPath(path)) openDocument(path);
 }
 
 void qorlMainFrame::openAtStart(const std::string& filename) { startFile_ = filename; }
 
-void qorlMainFrame::saveWithDialog() {
+bool qorlMainFrame::saveWithDialog() {
   // Without a document there is nothing to write: a file holding a null
   // value would only be refused by Open later.
-  if (!sprite) return;
+  if (!sprite) return false;
   std::string path;
-  if (askSavePath(path)) saveFile(path);
+  return askSavePath(path) && saveFile(path);
 }
 
 void qorlMainFrame::loadFile(const std::string& filename) {
+  if (confirmDiscard()) openDocument(filename);
+}
+
+void qorlMainFrame::openDocument(const std::string& filename) {
   auto document = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(filename));
   setDocument(std::move(document));
+  // Another document: the old one's steps and recovery copy go with it.
+  history.reset(*sprite);
+  documentPath = filename;
+  refreshDocumentState();
 }
 
 bool qorlMainFrame::saveFile(const std::string& filename) {
   if (!sprite) return false;
   qorl::writeSpriteFile(*sprite, filename);
+  documentPath = filename;
+  if (history.holdsDocument()) history.markSaved(*sprite);
+  refreshDocumentState();
   return true;
 }
 
-void qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document) {
+bool qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace) {
   document->validate();
   if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
   // Textures first: a document whose images cannot become textures is never
   // shown, and the current one stays with its textures and controls.
   try {
     initDrawing(*document);
+    if (mayReplace && !mayReplace()) {
+      if (glcanvas->MakeCurrent()) releaseDrawing(*document);
+      return false;
+    }
   } catch (...) {
     releaseDrawing(*document);
     throw;
   }
+  glcanvas->MakeCurrent();  // again: a question may have been shown meanwhile
   if (sprite && sprite != document) releaseDrawing(*sprite);
   sprite = std::move(document);
   showNewDocument();
+  // A document taking the place of none has no file behind it. One taking
+  // the place of another (an importer's result, a plugin's assignment) is a
+  // change to the document the window holds: the step around it records it.
+  if (!history.holdsDocument()) {
+    history.reset(*sprite, false);
+    documentPath.clear();
+  }
+  refreshDocumentState();
+  return true;
 }
 
 void qorlMainFrame::closeDocument() {
@@ -121,6 +147,9 @@ void qorlMainFrame::closeDocument() {
   sprite.reset();
   showNoDocument();
   updateImageDialog();
+  history.clear();
+  documentPath.clear();
+  refreshDocumentState();
 }
 
 void qorlMainFrame::initSprite() {
@@ -131,9 +160,7 @@ void qorlMainFrame::initSprite() {
   } catch (...) {
     // The document was already made current by the caller; rather than let
     // the controls describe a document that cannot be shown, drop it.
-    releaseDrawing(*sprite);
-    sprite.reset();
-    showNoDocument();
+    closeDocument();
     throw;
   }
   showNewDocument();

@@ -15,6 +15,7 @@
 #include "pluginhost/plugin_call.h"
 #include "pluginhost/plugin_module.h"
 #include "sprite/drawing.h"
+#include "sprite/recovery_store.h"
 #include "ui/actions.h"
 #include "ui/handler_guard.h"
 #include "ui/qorl_module.h"
@@ -60,6 +61,7 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
 qorlMainFrame::~qorlMainFrame() {
   qorl::ui::mainWindowDestroyed(this);
   timer.Stop();
+  recoveryTimer_.Stop();
   // The textures belong to the view's context, which goes with the display
   // window after this; free them while it can still be made current.
   qorl::ui::runGuarded("closing the main window", [this] {
@@ -78,7 +80,11 @@ void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
 void qorlMainFrame::_init_utils() {}
 
 void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
-  CreateStatusBar();
+  // Field 0 shows help and messages; field 1 the document's name and
+  // whether it has unsaved changes.
+  CreateStatusBar(2);
+  const int widths[] = {-3, -2};
+  SetStatusWidths(2, widths);
   SetToolBar(toolbar);
   buildToolbar();
 
@@ -120,11 +126,22 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
 
   buildMenus();
 
-  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::menuMoveForward, "menuMoveForward"),
-       qorl::ui::ID_MENU_MOVE_FORWARD);
-  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::menuMoveBackward, "menuMoveBackward"),
-       qorl::ui::ID_MENU_MOVE_BACKWARD);
+  for (const auto& action : qorl::ui::subframeMoveActions()) {
+    Bind(
+        wxEVT_MENU,
+        [this, &action](wxCommandEvent& event) {
+          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*this, action, event); });
+        },
+        action.id);
+  }
   dialog = nullptr;
+
+  Bind(wxEVT_CLOSE_WINDOW, guarded(this, &qorlMainFrame::closeWindow, "closeWindow"));
+  recovery_ = std::make_unique<qorl::RecoveryStore>();
+  recoveryTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    qorl::ui::runGuarded("recovery copy", [this] { updateRecoveryCopy(); });
+  });
+  refreshDocumentState();
 
   // A key of the main window's own, in no menu, so the menus stay as they
   // are: closing the display window only hides it, and this brings it back.
@@ -229,9 +246,18 @@ void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<qorl::u
       menu->AppendSeparator();
       continue;
     }
-    menu->Append(action.id, action.label, action.help);
-    if (action.handler)
-      frame->Bind(wxEVT_MENU, guarded(frame, action.handler, action.handlerName), action.id);
+    wxMenuItem* item = menu->Append(action.id, action.label, action.help);
+    if (action.extraAccel) {
+      wxAcceleratorEntry accel;
+      if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
+    }
+    if (!action.handler) continue;
+    frame->Bind(
+        wxEVT_MENU,
+        [frame, &action](wxCommandEvent& event) {
+          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*frame, action, event); });
+        },
+        action.id);
   }
 }
 
@@ -313,15 +339,8 @@ void qorlMainFrame::draw() {
   if (!firstPaintSeen_) {
     firstPaintSeen_ = true;
     // Both run once this repaint has finished (and the buffers are swapped),
-    // the document first, so that the hook sees it.
-    if (!startFile_.empty()) {
-      CallAfter([this, path = std::move(startFile_)] {
-        qorl::ui::runGuarded("Open", [&] {
-          stopAnim();
-          loadFile(path);
-        });
-      });
-    }
+    // the start-up offers and document first, so that the hook sees them.
+    CallAfter([this] { startUp(); });
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
   if (!sprite) return;

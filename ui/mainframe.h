@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "sprite/document_history.h"
 #include "sprite/sprite.h"
 #include "sprite/value.h"
 #include "ui/glcanvas.h"
 
+class wxCloseEvent;
 class wxListCtrl;
 class wxListEvent;
 class wxMenuBar;
@@ -31,6 +33,10 @@ struct PluginModule;  // a discovered plugin (pluginhost/)
 using PluginList = std::vector<std::shared_ptr<PluginModule>>;
 namespace plugins {
 struct PluginRoots;
+}
+class RecoveryStore;
+namespace ui {
+enum class SaveChanges;  // ui/dialogs.h
 }
 }  // namespace qorl
 
@@ -147,7 +153,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // Open and Save as the user runs them: stop playback (Open), ask for a
   // path, then loadFile/saveFile.
   void openWithDialog();
-  void saveWithDialog();
+  // True when the document was written.
+  bool saveWithDialog();
   // Opens `filename` as Open does once the view has first been drawn (its GL
   // context exists from then on); a failure is printed and leaves the editor
   // without a document. For the file named on the command line.
@@ -156,12 +163,65 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // answer in place of the user.
   virtual bool askOpenPath(std::string& path);
   virtual bool askSavePath(std::string& path);
+  // "Save changes to NAME?" with Save, Discard and Cancel (answered from
+  // qorl.queue_dialog_answers while answers are queued).
+  virtual qorl::ui::SaveChanges askSaveChanges(const std::string& name);
   // Makes `document` the current one: checks it and builds its textures
   // first, so that on any failure the current document, its textures and
-  // every control stay as they were (the error is thrown).
-  void setDocument(std::shared_ptr<qorl::Sprite> document);
+  // every control stay as they were (the error is thrown). `mayReplace`,
+  // when given, is asked once the document has passed those checks; when it
+  // says no, nothing changes and the result is false.
+  bool setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace = {});
   // Drops the current document (and its textures): the window shows none.
   void closeDocument();
+
+  // ---- File menu: the rest ------------------------------------------------
+  void saveAs(wxCommandEvent& event);      // 103: the Save dialog
+  void closeFile(wxCommandEvent& event);   // 104: asks before unsaved changes go
+  void importFile(wxCommandEvent& event);  // 105: an importer chosen by name
+  void exportFile(wxCommandEvent& event);  // 106: an exporter chosen by name
+  void quit(wxCommandEvent& event);        // 107: closes the window, asking first
+  // The main window's close button, Quit and the system's close request.
+  void closeWindow(wxCloseEvent& event);
+
+  // ---- undo history and unsaved changes -----------------------------------
+  // Edit > Undo, Edit > Redo.
+  void undo(wxCommandEvent& event);
+  void redo(wxCommandEvent& event);
+  bool canUndo() const { return history.canUndo(); }
+  bool canRedo() const { return history.canRedo(); }
+  // Whether the document differs from the state last opened or saved
+  // (changes made outside any step, by a script, are recorded first).
+  bool modified();
+  // Records changes made outside any step as one step named `label`.
+  void recordChanges(const std::string& label);
+  // Runs `body` as one undo step named `label` (inside another step it joins
+  // that one). When `body` throws, what it did stays as the step, or with
+  // rollBackOnError the document is put back as it was; the error goes on.
+  void runStep(const std::string& label, const std::function<void()>& body, bool rollBackOnError = false);
+  // Opening and closing a step by hand (a plugin's undoStep block, a drag);
+  // endStep(false) rolls the step's changes back.
+  void beginStep(const std::string& label);
+  void endStep(bool keep = true);
+  // Asks "Save changes to NAME?" when the document is modified: true when
+  // the caller may go on (saved, discarded or nothing to save).
+  bool confirmDiscard();
+  // The name the status bar and the prompt give the document.
+  std::string documentName() const;
+  // Shows the undo state: the status bar's file name and modified mark, the
+  // Undo and Redo entries, and the recovery copy's schedule.
+  void refreshDocumentState();
+
+  // ---- crash recovery -----------------------------------------------------
+  // Offers, once the view has first been drawn, the copies of unsaved work
+  // that ended editors left behind (the application asks for this).
+  void offerRecoveryAtStart();
+  // Writes or removes the recovery copy as the document's state asks.
+  void updateRecoveryCopy();
+
+  qorl::DocumentHistory history;
+  // The file the document was opened from or last saved to; empty for none.
+  std::string documentPath;
 
   // ---- image list dialog --------------------------------------------------
   void updateImageDialog();
@@ -206,8 +266,24 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void showNewDocument();  // controls, lists and view for the new `sprite`
   void showNoDocument();   // controls, lists and view with no document
   void showDisplayWindow(bool inFront);
+  void startUp();          // after the first repaint: recovery offer, start file
+  void offerRecovery();
+  void scheduleRecoveryCopy();
+  void openDocument(const std::string& filename);  // loadFile without asking
+  // Controls, lists, view and (when images changed) textures and image list
+  // after undo, redo or a roll-back; the current animation and frame stay
+  // where they still exist.
+  void showRestoredDocument(bool imagesChanged);
+  void endDrag();
+  qorl::Sprite& historySprite();  // the document, or an empty one when none
   bool firstPaintSeen_ = false;
   std::string startFile_;  // opened after the first repaint; empty for none
+  bool offerRecovery_ = false;
+  bool dragStep_ = false;  // a drag's step is open (mouse down to up)
+  std::unique_ptr<qorl::RecoveryStore> recovery_;
+  wxTimer recoveryTimer_;
+  uint64_t recoveryState_ = 0;  // history state the copy holds
+  long long lastRecoveryWrite_ = 0;  // milliseconds, wxGetLocalTimeMillis
 };
 
 // The main window unit's factory, as the application calls it.

@@ -129,20 +129,30 @@ bool qorlMainFrame::editParamText(long row, const std::string& text) {
   const qorl::ParamEdit edit = qorl::parseSubframeEdit(row, text);
   if (edit.action == qorl::ParamEdit::Action::Veto) return false;
   const bool store = edit.action == qorl::ParamEdit::Action::Store;
-  if (store) setSubValue(qorl::kSubframeParamRows[row].key, edit.value, currentParams - 1);
-  update();
+  const qorl::ParamRow& param = qorl::kSubframeParamRows[row];
+  runStep(std::string("Edit ") + param.description, [&] {
+    if (store) setSubValue(param.key, edit.value, currentParams - 1);
+    update();
+  });
   return store;
 }
 
+// A drag, from the button's press to its release, is one undo step however
+// many motion events it takes.
 void qorlMainFrame::mouseDown(wxMouseEvent& event) {
   const wxPoint p = event.GetPosition();
   mx = p.x;
   my = p.y;
+  endDrag();  // a release the view never saw
+  if (!sprite) return;
+  beginStep("Drag");
+  dragStep_ = true;
 }
 
-void qorlMainFrame::mouseUp(wxMouseEvent&) {}
+void qorlMainFrame::mouseUp(wxMouseEvent&) { endDrag(); }
 
 void qorlMainFrame::mouseMove(wxMouseEvent& event) {
+  if (!event.LeftIsDown()) endDrag();  // released outside the view
   if (!event.Dragging() || !event.LeftIsDown() || !sprite) return;
   const wxPoint p = event.GetPosition();
   const int64_t dx = static_cast<int64_t>(p.x) - mx;

@@ -60,35 +60,51 @@ PluginSlot pluginFor(qorlMainFrame& frame, int id, bool help) {
 
 // An importer's true result becomes the document through the same checked
 // set-up as Open: anything but a sound Sprite is an error and changes
-// nothing.
+// nothing. It replaces a document with unsaved changes only once the user
+// agrees (the step keeps the old one for undo all the same).
 void takeImportedDocument(qorlMainFrame& frame, py::handle result) {
   py::module_::import("sprite");  // registers the type
   if (!py::isinstance<qorl::Sprite>(result)) {
     throw std::invalid_argument(std::string("getSprite gave a ") + Py_TYPE(result.ptr())->tp_name +
                                 ", which is not a sprite.Sprite");
   }
-  frame.setDocument(qorl::python::spriteFromPython(result));
+  // A broken result is refused before anyone is asked.
+  frame.setDocument(qorl::python::spriteFromPython(result), [&] { return frame.confirmDiscard(); });
 }
 
-// Runs one plugin command. This is the one place a plugin's getSprite,
-// saveSprite or execute is called from; what a plugin command changes in the
-// document is done here.
+// A plugin that failed; its error has been reported already.
+struct PluginFailed {};
+
+// Runs one plugin command as one undo step: what the plugin changed is
+// undone in one go, and a plugin that fails has its changes rolled back.
+// This is the one place a plugin's getSprite, saveSprite or execute is
+// called from; what a plugin command changes in the document is done here.
 void runPlugin(qorlMainFrame& frame, const PluginSlot& slot, bool repeated) {
-  qorl::plugins::callPlugin("plugin \"" + slot.plugin->name + "\"", [&] {
-    py::object window = pythonWindow(&frame);
-    py::object call = slot.plugin->module.attr(slot.kind->call);
-    py::list args;
-    args.append(window);
-    if (slot.kind->kind == PluginKind::Exporter) {
-      args.append(frame.sprite ? qorl::python::spriteToPython(frame.sprite) : py::none());
-    }
-    if (repeated) args.append(1);
-    py::object result = call(*args);
-    if (slot.kind->kind != PluginKind::Importer) return;
-    const int truth = PyObject_IsTrue(result.ptr());
-    if (truth < 0) throw py::error_already_set();
-    if (truth) takeImportedDocument(frame, result);
-  });
+  try {
+    frame.runStep(
+        slot.plugin->name,
+        [&] {
+          const bool ran = qorl::plugins::callPlugin("plugin \"" + slot.plugin->name + "\"", [&] {
+            py::object window = pythonWindow(&frame);
+            py::object call = slot.plugin->module.attr(slot.kind->call);
+            py::list args;
+            args.append(window);
+            if (slot.kind->kind == PluginKind::Exporter) {
+              args.append(frame.sprite ? qorl::python::spriteToPython(frame.sprite) : py::none());
+            }
+            if (repeated) args.append(1);
+            py::object result = call(*args);
+            if (slot.kind->kind != PluginKind::Importer) return;
+            const int truth = PyObject_IsTrue(result.ptr());
+            if (truth < 0) throw py::error_already_set();
+            if (truth) takeImportedDocument(frame, result);
+          });
+          if (!ran) throw PluginFailed{};
+        },
+        true);
+  } catch (const PluginFailed&) {
+    // Reported by callPlugin; the document is as it was before the call.
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sprite/python/sprite_module.h"
 #include "ui/actions.h"
 #include "ui/dialogs.h"
+#include "ui/handler_guard.h"
 #include "ui/imagelist.h"
 #include "ui/mainframe.h"
 
@@ -66,6 +67,13 @@ struct ImageListFace {
     if (!dialog) throw std::runtime_error("the image list dialog no longer exists");
     return *dialog;
   }
+};
+// `with window.undoStep("label"):` groups a block's changes into one undo
+// step; a block that raises has its changes rolled back.
+struct UndoStepFace {
+  FacePtr window;
+  std::string label;
+  bool open = false;
 };
 
 qorlMainFrame*& liveWindow() {
@@ -194,13 +202,35 @@ void run(const WindowFace& w, Handler handler, Event&& event) {
   (w.get().*handler)(event);
 }
 
+void bindUndoStep(py::module_& m) {
+  py::class_<UndoStepFace>(m, "UndoStep", "The context manager that window.undoStep(label) gives.")
+      .def("__enter__",
+           [](UndoStepFace& step) -> UndoStepFace& {
+             if (step.open) throw std::runtime_error("this undo step is already open");
+             step.window->get().beginStep(step.label);
+             step.open = true;
+             return step;
+           })
+      .def("__exit__", [](UndoStepFace& step, py::handle type, py::handle, py::handle) {
+        if (!step.open) return false;
+        step.open = false;
+        step.window->get().endStep(type.is_none());
+        return false;  // an error goes on
+      });
+}
+
 void bindHandlers(py::class_<WindowFace, FacePtr>& cls) {
-  // The Edit menu's commands, by the names and ids of its table.
-  for (const MenuAction& action : editMenuActions()) {
-    if (!action.handler) continue;
-    cls.def(action.handlerName, [handler = action.handler, id = action.id](const WindowFace& w) {
-      run(w, handler, wxCommandEvent(wxEVT_MENU, id));
-    });
+  // The Edit menu's commands (undo and redo among them), the File menu's
+  // beyond Open and Save, and the two subframe moves, by the names and ids of
+  // their tables; each runs as choosing it does (one undo step).
+  for (const auto* table : {&editMenuActions(), &fileMenuActions(), &subframeMoveActions()}) {
+    for (const MenuAction& action : *table) {
+      if (!action.handler || action.handler == &qorlMainFrame::toolbarevent) continue;
+      cls.def(action.handlerName, [&action](const WindowFace& w) {
+        wxCommandEvent event(wxEVT_MENU, action.id);
+        runAction(w.get(), action, event);
+      });
+    }
   }
   struct Command {
     const char* name;
@@ -208,8 +238,6 @@ void bindHandlers(py::class_<WindowFace, FacePtr>& cls) {
     int id;
   };
   const Command commands[] = {
-      {"menuMoveForward", &qorlMainFrame::menuMoveForward, ID_MENU_MOVE_FORWARD},
-      {"menuMoveBackward", &qorlMainFrame::menuMoveBackward, ID_MENU_MOVE_BACKWARD},
       {"moveForward", &qorlMainFrame::moveForward, wxID_ANY},
       {"moveBackward", &qorlMainFrame::moveBackward, wxID_ANY},
       {"moveFront", &qorlMainFrame::moveFront, wxID_ANY},
@@ -353,6 +381,16 @@ void bindWindow(py::module_& m) {
         return std::string(w.get().GetStatusBar()->GetStatusText(field).utf8_str());
       },
       py::arg("field") = 0);
+  cls.def("canUndo", [](const WindowFace& w) { return w.get().canUndo(); });
+  cls.def("canRedo", [](const WindowFace& w) { return w.get().canRedo(); });
+  cls.def_property_readonly(
+      "modified", [](const WindowFace& w) { return w.get().modified(); },
+      "Whether the document differs from the state last opened or saved.");
+  cls.def(
+      "undoStep", [](const FacePtr& w, const std::string& label) { return UndoStepFace{w, label}; },
+      py::arg("label"),
+      "A context manager: the changes made inside `with window.undoStep(label):` are one undo step; "
+      "when the block raises, they are rolled back.");
   cls.def(
       "Close", [](const WindowFace& w) { return w.get().Close(); },
       "Closes the main window, which ends the editor; the object raises RuntimeError from then on.");
@@ -441,6 +479,7 @@ py::object pythonWindow(qorlMainFrame* frame) {
 void bindQorlModule(py::module_& m) {
   m.doc() = "The qorl editor as plugin code sees it: the main window, deferred calls and dialogs.";
   bindControls(m);
+  bindUndoStep(m);
   bindWindow(m);
   bindDialogs(m);
   m.def(
@@ -457,8 +496,14 @@ void bindQorlModule(py::module_& m) {
         if (!wxTheApp) throw std::runtime_error("the editor's event loop is not running");
         std::shared_ptr<PendingCall> call(new PendingCall{fn, args, describeCallable(fn)},
                                           PendingCallDeleter());
-        wxTheApp->CallAfter(
-            [call] { qorl::plugins::callPlugin(call->where, [&] { call->fn(*call->args); }); });
+        wxTheApp->CallAfter([call] {
+          qorl::plugins::callPlugin(call->where, [&] { call->fn(*call->args); });
+          // What the call changed in the document outside any step is one step.
+          if (qorlMainFrame* frame = liveMainWindow()) {
+            qorl::ui::runGuarded("recording the changes of a deferred call",
+                                 [&] { frame->recordChanges("Change"); });
+          }
+        });
       },
       py::arg("fn"),
       "Runs fn(*args) on the editor's thread once its event loop is next idle. Errors are printed with their "

@@ -65,7 +65,8 @@ def run():
         report["sheet_left"] = run_plugin(w, "Export sprite sheet...", "out/sheet")
         report["gif_left"] = run_plugin(w, "Export animation as GIF...", "out/walk.gif")
         # The sheet cut up again, its frames exported once more.
-        report["sliced_left"] = run_plugin(w, "Import sprite sheet...", "out/sheet.png", 2, 2)
+        # The imported pictures were never saved: "Save changes to Untitled?"
+        report["sliced_left"] = run_plugin(w, "Import sprite sheet...", "out/sheet.png", 2, 2, "discard")
         report["sliced"] = images(w)
         report["again_left"] = run_plugin(w, "Export frames as PNG...", "again/walk.png")
         # "Repeat last command" asks nothing: the same folder and name.

@@ -85,6 +85,7 @@ def run(tag):
                              qorl.askOpenPath("Pick", "*.sprite"), qorl.message("done"),
                              qorl.dialog_answers_left()]
     finally:
+        qorl.queue_dialog_answers("discard")   # "Save changes to edited.sprite?"
         w.Close()
     try:
         w.updateLists()

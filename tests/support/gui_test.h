@@ -4,7 +4,9 @@
 //
 //   (and everything of event_loop.h: pump, pumpUntil, click)
 //   TestFrame                  the main window, its Open/Save dialogs
-//                              answered from openAnswers/saveAnswers
+//                              answered from openAnswers/saveAnswers, the
+//                              unsaved-changes question from
+//                              saveChangesAnswers
 //   MainFrameTest              fixture: a fresh shown TestFrame in `frame`
 //   command(frame, id)         a menu/tool command as the toolkit sends it
 //   rowTexts, selectedRows     what a list control shows
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/event_loop.h"
+#include "ui/dialogs.h"
 #include "ui/mainframe.h"
 
 namespace qorl::test {
@@ -36,6 +39,18 @@ class TestFrame : public qorlMainFrame {
 
   bool askOpenPath(std::string& path) override { return answer(openAnswers, ++openAsked, path); }
   bool askSavePath(std::string& path) override { return answer(saveAnswers, ++saveAsked, path); }
+
+  // "Save changes to NAME?": each question takes the next answer; with none
+  // queued the answer is Discard (what a test not about the question wants).
+  std::deque<ui::SaveChanges> saveChangesAnswers;
+  std::vector<std::string> saveChangesAsked;  // the names asked about
+  ui::SaveChanges askSaveChanges(const std::string& name) override {
+    saveChangesAsked.push_back(name);
+    if (saveChangesAnswers.empty()) return ui::SaveChanges::Discard;
+    const ui::SaveChanges answer = saveChangesAnswers.front();
+    saveChangesAnswers.pop_front();
+    return answer;
+  }
 
  private:
   static bool answer(std::deque<std::string>& answers, int, std::string& path) {

@@ -2,7 +2,8 @@
 // helpers): the interpreter and the toolkit up, an active event loop as in
 // the editor (timers, CallAfter), the tests, then everything down. A toolkit
 // assertion is a fault of the code under test: it fails the running test
-// instead of opening a dialog that nobody will close.
+// instead of opening a dialog that nobody will close. The editor's cache
+// (recovery copies) is a directory of the run's own, never the user's.
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
 #include <wx/app.h>
@@ -12,6 +13,9 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ int main(int argc, char** argv) {
   // Listing the tests (at build time) needs no display.
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
+  const qorl::test::TempDir cache;
+  setenv("XDG_CACHE_HOME", cache.str().c_str(), 1);
   pybind11::scoped_interpreter python;
   // A busy virtual X server now and then drops a new connection: try again.
   bool started = false;

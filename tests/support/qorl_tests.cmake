@@ -13,7 +13,9 @@
 #   qorl_add_e2e_test(name MODULE module [DIR dir] [ENV ...] [TIMEOUT s] [SERIAL])
 #       a Python unittest module run by the system interpreter in DIR
 #       (default: the calling folder) against the built tree, label "e2e";
-#       QORL_BUILD_DIR and QORL_SOURCE_DIR are always in its environment.
+#       QORL_BUILD_DIR and QORL_SOURCE_DIR are always in its environment, and
+#       XDG_CACHE_HOME names a directory of the test's own (the editors it
+#       starts keep recovery copies there, never in the user's cache).
 #
 # Every C++ test links qorl_test_support: the headers of tests/support/
 # (temporary directories, files, documents, FailsWith) with gtest and gmock.
@@ -39,6 +41,7 @@ endfunction()
 # The GUI main(): interpreter, toolkit, event loop, assertions as failures.
 if(TARGET qorl_ui OR TARGET qorl_drawing)
   add_library(qorl_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
+  target_include_directories(qorl_gui_test_main PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(qorl_gui_test_main PUBLIC ${wxWidgets_DEFINITIONS})
   target_include_directories(qorl_gui_test_main SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_compile_options(qorl_gui_test_main PUBLIC ${wxWidgets_CXX_FLAGS})
@@ -93,7 +96,8 @@ function(qorl_add_e2e_test name)
   add_test(NAME ${name}
            COMMAND ${Python3_EXECUTABLE} -B -m unittest -v ${ARG_MODULE}
            WORKING_DIRECTORY ${ARG_DIR})
-  set(env "QORL_BUILD_DIR=${CMAKE_BINARY_DIR}" "QORL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENV})
+  set(env "QORL_BUILD_DIR=${CMAKE_BINARY_DIR}" "QORL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "XDG_CACHE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-cache" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS e2e TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

@@ -266,7 +266,9 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {204, "Insert a new subframe", ""},
               {2041, "Copy current subframe and insert it", ""},
               {2042, "Delete current subframe", ""},
-              {sep, "", ""}});
+              {sep, "", ""},
+              {wxID_UNDO, "&Undo\tCtrl+Z", ""},
+              {wxID_REDO, "&Redo\tCtrl+Y", ""}});
   expectMenu(bar, 2, "&Plugins",
              {{301, "Repeat last command", ""},
               {sep, "", ""},
@@ -301,13 +303,6 @@ TEST_F(MainFrameTest, MenuEntriesAndToolsRunTheSameCommand) {
   }
   EXPECT_EQ(frame->openAsked, 2);
   EXPECT_EQ(frame->saveAsked, 2);
-  // Entries without a command do nothing.
-  for (int id : {103, 104, 105, 106, 107}) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(event);
-  }
-  EXPECT_TRUE(frame->IsShown());
-  EXPECT_EQ(frame->openAsked, 2);
 }
 
 TEST_F(MainFrameTest, CommandsWithoutDocumentChangeNothing) {
