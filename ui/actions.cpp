@@ -55,8 +55,9 @@ const std::vector<MenuAction>& editMenuActions() {
        "copySubframe", true},
       {ID_DEL_SUBFRAME, "Delete current subframe", "", &qorlMainFrame::delSubframe, "delSubframe", true},
       separator(),
-      {wxID_UNDO, "&Undo\tCtrl+Z", "", &qorlMainFrame::undo, "undo", false},
-      {wxID_REDO, "&Redo\tCtrl+Y", "", &qorlMainFrame::redo, "redo", false, "Ctrl+Shift+Z"},
+      // The toolkit's own help texts for these standard ids, given here as shown.
+      {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action", &qorlMainFrame::undo, "undo", false},
+      {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action", &qorlMainFrame::redo, "redo", false, "Ctrl+Shift+Z"},
   };
   return actions;
 }

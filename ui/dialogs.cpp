@@ -1,10 +1,10 @@
 #include "ui/dialogs.h"
 
 #include <sys/stat.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
-#include <wx/choicdlg.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
 
@@ -42,7 +42,8 @@ bool fileExists(const std::string& path) {
 
 // None, like No, keeps the file.
 bool askReplace(wxWindow* parent, const std::string& path) {
-  return askYesNo(parent, "The file \"" + std::string(fromFs(path).utf8_str()) + "\" already exists. Replace it?",
+  return askYesNo(parent,
+                  "The file \"" + std::string(fromFs(path).utf8_str()) + "\" already exists. Replace it?",
                   "Save");
 }
 
@@ -178,7 +179,8 @@ std::optional<size_t> askChoice(wxWindow* parent, const std::string& message, co
       return static_cast<size_t>(position);
     }
     if (!py::isinstance<py::str>(*answer))
-      throw py::type_error("the queued answer to a choice must be a str, an int or None, not " + typeName(*answer));
+      throw py::type_error("the queued answer to a choice must be a str, an int or None, not " +
+                           typeName(*answer));
     const std::string text = answer->cast<std::string>();
     const auto found = std::find(choices.begin(), choices.end(), text);
     if (found == choices.end()) throw py::value_error("the queued answer \"" + text + "\" is not a choice");
@@ -200,8 +202,9 @@ SaveChanges askSaveChanges(wxWindow* parent, const std::string& name) {
     if (text == "save") return SaveChanges::Save;
     if (text == "discard") return SaveChanges::Discard;
     if (text == "cancel") return SaveChanges::Cancel;
-    throw py::value_error("the queued answer to \"Save changes?\" must be \"save\", \"discard\", \"cancel\" or None, not " +
-                          std::string(py::repr(*answer)));
+    throw py::value_error(
+        "the queued answer to \"Save changes?\" must be \"save\", \"discard\", \"cancel\" or None, not " +
+        std::string(py::repr(*answer)));
   }
   wxMessageDialog question(parent, "Save changes to " + wxString::FromUTF8(name) + "?", "qorl",
                            wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);

@@ -111,7 +111,8 @@ bool qorlMainFrame::saveFile(const std::string& filename) {
   return true;
 }
 
-bool qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace) {
+bool qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document,
+                                const std::function<bool()>& mayReplace) {
   document->validate();
   if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
   // Textures first: a document whose images cannot become textures is never

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sprite/drawing.h"
 #include "ui/mainframe.h"
 
 namespace {
@@ -38,7 +39,8 @@ void qorlMainFrame::endStep(bool keep) {
   if (history.depth() == 0) refreshDocumentState();
 }
 
-void qorlMainFrame::runStep(const std::string& label, const std::function<void()>& body, bool rollBackOnError) {
+void qorlMainFrame::runStep(const std::string& label, const std::function<void()>& body,
+                            bool rollBackOnError) {
   beginStep(label);
   try {
     body();
@@ -77,8 +79,9 @@ void qorlMainFrame::redo(wxCommandEvent&) {
 
 void qorlMainFrame::showRestoredDocument(bool imagesChanged) {
   if (imagesChanged) {
-    if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
-    sprite->initDrawing();
+    if (!glcanvas->MakeCurrent())
+      throw std::runtime_error("the view's OpenGL context cannot be made current");
+    initDrawing(*sprite);
     updateImageDialog();
   }
   qorl::List& anims = sprite->animations();

@@ -266,7 +266,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void showNewDocument();  // controls, lists and view for the new `sprite`
   void showNoDocument();   // controls, lists and view with no document
   void showDisplayWindow(bool inFront);
-  void startUp();          // after the first repaint: recovery offer, start file
+  void startUp();  // after the first repaint: recovery offer, start file
   void offerRecovery();
   void scheduleRecoveryCopy();
   void openDocument(const std::string& filename);  // loadFile without asking
@@ -282,7 +282,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   bool dragStep_ = false;  // a drag's step is open (mouse down to up)
   std::unique_ptr<qorl::RecoveryStore> recovery_;
   wxTimer recoveryTimer_;
-  uint64_t recoveryState_ = 0;  // history state the copy holds
+  uint64_t recoveryState_ = 0;       // history state the copy holds
   long long lastRecoveryWrite_ = 0;  // milliseconds, wxGetLocalTimeMillis
 };
 

@@ -387,7 +387,10 @@ void bindWindow(py::module_& m) {
       "modified", [](const WindowFace& w) { return w.get().modified(); },
       "Whether the document differs from the state last opened or saved.");
   cls.def(
-      "undoStep", [](const FacePtr& w, const std::string& label) { return UndoStepFace{w, label}; },
+      "undoStep",
+      [](const FacePtr& w, const std::string& label) {
+        return UndoStepFace{w, label};
+      },
       py::arg("label"),
       "A context manager: the changes made inside `with window.undoStep(label):` are one undo step; "
       "when the block raises, they are rolled back.");

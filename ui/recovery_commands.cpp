@@ -32,8 +32,9 @@ void qorlMainFrame::scheduleRecoveryCopy() {
   }
   if (history.stateId() == recoveryState_ || recoveryTimer_.IsRunning()) return;
   const long long wait =
-      lastRecoveryWrite_ == 0 ? kFirstCopyDelayMs
-                              : std::max(kFirstCopyDelayMs, kRecoveryIntervalMs - (nowMs() - lastRecoveryWrite_));
+      lastRecoveryWrite_ == 0
+          ? kFirstCopyDelayMs
+          : std::max(kFirstCopyDelayMs, kRecoveryIntervalMs - (nowMs() - lastRecoveryWrite_));
   recoveryTimer_.StartOnce(static_cast<int>(wait));
 }
 
@@ -69,14 +70,14 @@ void qorlMainFrame::startUp() {
 void qorlMainFrame::offerRecovery() {
   for (qorl::RecoveryLeftover& leftover : recovery_->leftovers()) {
     const wxString date = wxDateTime(static_cast<time_t>(leftover.savedAt())).Format("%Y-%m-%d %H:%M:%S");
-    if (!qorl::ui::askYesNo(this, "Restore unsaved work from " + std::string(date.utf8_str()) + "?", "qorl")) {
+    if (!qorl::ui::askYesNo(this, "Restore unsaved work from " + std::string(date.utf8_str()) + "?",
+                            "qorl")) {
       leftover.discard();
       continue;
     }
     std::shared_ptr<qorl::Sprite> document;
-    const bool read = qorl::ui::runGuarded("reading the recovery copy", [&] {
-      document = std::make_shared<qorl::Sprite>(leftover.read());
-    });
+    const bool read = qorl::ui::runGuarded(
+        "reading the recovery copy", [&] { document = std::make_shared<qorl::Sprite>(leftover.read()); });
     if (!read) continue;  // kept: it may still be read some other way
     setDocument(document);
     history.reset(*sprite, false);  // differs from every file: modified

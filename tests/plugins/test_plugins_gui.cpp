@@ -353,8 +353,12 @@ TEST_F(PluginsTest, AnImporterResultThatIsNoSoundSpriteChangesNothing) {
     }
   }
 
+  // A sound result replaces the document, which was never saved: the
+  // question "Save changes to Untitled?" is answered Discard.
   imp.attr("result") = "document(frames=4)";
+  eval("qorl.queue_dialog_answers('discard')");
   command(310);
+  EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
   EXPECT_NE(frame->sprite, before);
   EXPECT_EQ(frame->animspin->GetMax(), 1);
   EXPECT_EQ(frame->frameslider->GetValue(), 1);
@@ -438,6 +442,7 @@ TEST_F(PluginsTest, HelpShowsTheDocInAScrolledMessageDialog) {
     });
   };
   Seen doc, bare;
+  const AllowModalDialogs closedByTheTest;
   inspectNextDialog(doc);
   command(600);
   inspectNextDialog(bare);

@@ -2,6 +2,10 @@
 // running): pump(ms) and pumpUntil(done) serve events; click(window, point)
 // is a real pointer click and typeOn(window, key, modifiers) a real key
 // press, both through the X server.
+//
+// A real modal dialog would wait for a user nobody plays: the shared GUI
+// main() fails the test and answers Cancel in its place, unless the test
+// holds an AllowModalDialogs while it shows (and itself closes) one.
 #pragma once
 
 #include <wx/app.h>
@@ -62,5 +66,19 @@ inline void typeOn(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
   sim.Char(key, modifiers);
   pump(200);
 }
+
+// How many AllowModalDialogs are alive (read by the shared GUI main()).
+inline int& modalDialogsAllowed() {
+  static int allowed = 0;
+  return allowed;
+}
+
+// While one lives, real modal dialogs are shown: the test closes them itself.
+struct AllowModalDialogs {
+  AllowModalDialogs() { ++modalDialogsAllowed(); }
+  ~AllowModalDialogs() { --modalDialogsAllowed(); }
+  AllowModalDialogs(const AllowModalDialogs&) = delete;
+  AllowModalDialogs& operator=(const AllowModalDialogs&) = delete;
+};
 
 }  // namespace qorl::test

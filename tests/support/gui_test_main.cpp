@@ -2,7 +2,8 @@
 // helpers): the interpreter and the toolkit up, an active event loop as in
 // the editor (timers, CallAfter), the tests, then everything down. A toolkit
 // assertion is a fault of the code under test: it fails the running test
-// instead of opening a dialog that nobody will close. The editor's cache
+// instead of opening a dialog that nobody will close; so does a modal dialog
+// the test did not allow (it is answered Cancel, never shown). The editor's cache
 // (recovery copies) is a directory of the run's own, never the user's.
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
@@ -10,11 +11,14 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/event_loop.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,6 +28,18 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
   ADD_FAILURE() << "toolkit assertion in " << func << " (" << file << ":" << line << "): " << cond << " "
                 << msg;
 }
+
+// Every modal dialog passes here before it is shown.
+class NoUnexpectedModals : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (qorl::test::modalDialogsAllowed() > 0) return wxID_NONE;
+    wxString what = dialog->GetTitle();
+    if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) what += ": " + message->GetMessage();
+    ADD_FAILURE() << "a modal dialog would wait for a user (answered Cancel): " << what.utf8_str();
+    return wxID_CANCEL;
+  }
+};
 
 }  // namespace
 
@@ -47,6 +63,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxSetAssertHandler(failOnAssert);
+  NoUnexpectedModals noUnexpectedModals;
+  noUnexpectedModals.Register();
   wxInitAllImageHandlers();
   int status = 0;
   {

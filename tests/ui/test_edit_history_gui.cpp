@@ -30,14 +30,18 @@ using qorl::ui::SaveChanges;
 
 namespace {
 
-// Three animations of 3, 2 and 2 frames, two subframes each, two RGBA
-// images.
+// Three animations of 3, 2 and 2 frames, two subframes each (the second
+// one less red, so that swapping them is a change), two RGBA images.
 Sprite walk() {
-  return DocumentBuilder()
-      .rgbaImage(1, 1, solidRgba(1, 1, {255, 0, 0, 255}))
-      .rgbaImage(2, 2, solidRgba(2, 2, {0, 0, 255, 255}))
-      .animations({3, 2, 2}, 2)
-      .build();
+  Sprite doc = DocumentBuilder()
+                   .rgbaImage(1, 1, solidRgba(1, 1, {255, 0, 0, 255}))
+                   .rgbaImage(2, 2, solidRgba(2, 2, {0, 0, 255, 255}))
+                   .animations({3, 2, 2}, 2)
+                   .build();
+  for (Value& anim : doc.animations())
+    for (Value& f : anim.asList())
+      qorl::recordField(qorl::recordField(f, "subframes").asList()[1], "red") = Value(128);
+  return doc;
 }
 
 // The document's content: its attributes without the texture names the
@@ -169,12 +173,24 @@ class History : public testing::Test {
   }
 
   Shown shown() const {
-    return Shown{frame->animspin->GetValue(),    frame->animspin->GetMax(), frame->frameslider->GetValue(),
+    return Shown{frame->animspin->GetValue(),    frame->animspin->GetMax(),   frame->frameslider->GetValue(),
                  frame->frameslider->GetMax(),   rowTexts(frame->lsubframes), rowTexts(frame->lparams),
                  selectedRows(frame->lsubframes)};
   }
   std::string status() const { return std::string(frame->GetStatusBar()->GetStatusText(1).utf8_str()); }
   bool enabled(int id) const { return frame->menubar->IsEnabled(id); }
+
+  void chooseFrame(int number) {
+    frame->frameslider->SetValue(number);
+    wxScrollEvent scroll(wxEVT_SCROLL_CHANGED);
+    frame->frameslidevent(scroll);
+  }
+  void chooseRow(long row) {
+    for (long r : selectedRows(frame->lsubframes))
+      frame->lsubframes->SetItemState(r, 0, wxLIST_STATE_SELECTED);
+    frame->lsubframes->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(frame->currentParams, row);
+  }
 
   void editRow(long row, const std::string& text) {
     wxListEvent event(wxEVT_LIST_END_LABEL_EDIT, ID_PARAMS);
@@ -206,22 +222,46 @@ class History : public testing::Test {
 // ---- undo and redo ------------------------------------------------------------
 
 TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
+  using namespace qorl::ui;
   struct Step {
     const char* name;
     std::function<void(History&)> run;
+    // Where the step starts, after open() has shown animation 2, frame 2.
+    std::function<void(History&)> prepare = nullptr;
+    // Undo keeps the subframe row the step left when it still exists: the
+    // row selected after undoing, for steps that move the selection.
+    long rowAfterUndo = -1;
     bool replacesDocument = false;  // its set-up moves to animation 1, frame 1
   };
+  auto menu = [](int id) { return [id](History& t) { command(t.frame, id); }; };
+  auto chooseRow = [](long row) { return [row](History& t) { t.chooseRow(row); }; };
   std::vector<Step> steps = {
       {"Edit Pos X", [](History& t) { t.editRow(0, " 12 "); }},
       {"Edit Scale Y", [](History& t) { t.editRow(9, "2"); }},
       {"Drag", [](History& t) { t.drag(1000); }},
-      {"Test tool", [](History& t) { t.runPlugin(qorl::ui::ID_PLUGIN_TOOL_FIRST); }},
-      {"Test importer", [](History& t) { t.runPlugin(qorl::ui::ID_PLUGIN_IMPORT_FIRST); }, true},
+      {"Select image", [](History& t) { t.frame->imageSelect(t.frame->bmpid.at(1)); }},
+      {"Insert a new animation", menu(ID_ADD_ANIM)},
+      {"Copy current animation and insert it", menu(ID_COPY_ANIM)},
+      {"Delete current animation", menu(ID_DEL_ANIM)},
+      {"Switch the current animation and the next one", menu(ID_SWITCH_ANIM)},
+      {"Change direction for all image in all frames", menu(ID_REVERSE_ANIM)},
+      {"Insert a new frame", menu(ID_ADD_FRAME)},
+      {"Copy current frame and insert it", menu(ID_COPY_FRAME)},
+      // From frame 1, which stays current after undo as it was before.
+      {"Delete current frame", menu(ID_DEL_FRAME), [](History& t) { t.chooseFrame(1); }},
+      {"Insert a new subframe", menu(ID_ADD_SUBFRAME)},
+      {"Copy current subframe and insert it", menu(ID_COPY_SUBFRAME), chooseRow(2), 1},
+      {"Delete current subframe", menu(ID_DEL_SUBFRAME), chooseRow(2), 1},
+      {"Move the current subframe forward", menu(ID_MENU_MOVE_FORWARD), chooseRow(2), 1},
+      {"Move the current subframe backward", menu(ID_MENU_MOVE_BACKWARD), chooseRow(1), 2},
+      {"Test tool", [](History& t) { t.runPlugin(ID_PLUGIN_TOOL_FIRST); }},
+      {"Test importer", [](History& t) { t.runPlugin(ID_PLUGIN_IMPORT_FIRST); }, nullptr, -1, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     open(walk());
     plugins();
+    if (step.prepare) step.prepare(*this);
     const Value before = stateOf(*frame->sprite);
     const Shown shownBefore = shown();
     EXPECT_FALSE(enabled(wxID_UNDO));
@@ -231,6 +271,7 @@ TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
     const Value after = stateOf(*frame->sprite);
     if (before == after) {
       ADD_FAILURE() << "the step changed nothing";
+      frame->closeDocument();
       continue;
     }
     const Shown shownAfter = shown();
@@ -244,8 +285,16 @@ TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
     EXPECT_EQ(stateOf(*frame->sprite), before);
     if (step.replacesDocument) {
       // Animation 1, frame 1 still exist: the controls stay there.
-      EXPECT_EQ(std::make_pair(frame->animspin->GetValue(), frame->frameslider->GetValue()), std::make_pair(1, 1));
-      EXPECT_EQ(std::make_pair(frame->animspin->GetMax(), frame->frameslider->GetMax()), std::make_pair(3, 3));
+      EXPECT_EQ(std::make_pair(frame->animspin->GetValue(), frame->frameslider->GetValue()),
+                std::make_pair(1, 1));
+      EXPECT_EQ(std::make_pair(frame->animspin->GetMax(), frame->frameslider->GetMax()),
+                std::make_pair(3, 3));
+    } else if (step.rowAfterUndo >= 0) {
+      Shown expected = shownBefore;
+      expected.selected = {step.rowAfterUndo};
+      expected.paramRows = shown().paramRows;
+      EXPECT_EQ(shown(), expected);
+      EXPECT_EQ(frame->currentParams, step.rowAfterUndo);
     } else {
       EXPECT_EQ(shown(), shownBefore);
     }
@@ -259,6 +308,20 @@ TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
     EXPECT_EQ(status(), "walk.sprite (modified)");
     frame->closeDocument();
   }
+}
+
+// The image list shows the images a step brought back or took away.
+TEST_F(History, UndoingAnImageChangeRebuildsTheImageList) {
+  open(walk());
+  plugins();
+  ASSERT_EQ(frame->bmpid.size(), 2u);
+  runPlugin(qorl::ui::ID_PLUGIN_IMPORT_FIRST);  // one image
+  EXPECT_EQ(frame->bmpid.size(), 1u);
+  command(frame, wxID_UNDO);
+  EXPECT_EQ(frame->bmpid.size(), 2u);
+  ASSERT_NE(frame->dialog, nullptr);
+  command(frame, wxID_REDO);
+  EXPECT_EQ(frame->bmpid.size(), 1u);
 }
 
 TEST_F(History, ADragOfManyMotionsIsOneStep) {

@@ -267,8 +267,8 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {2041, "Copy current subframe and insert it", ""},
               {2042, "Delete current subframe", ""},
               {sep, "", ""},
-              {wxID_UNDO, "&Undo\tCtrl+Z", ""},
-              {wxID_REDO, "&Redo\tCtrl+Y", ""}});
+              {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action"},
+              {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action"}});
   expectMenu(bar, 2, "&Plugins",
              {{301, "Repeat last command", ""},
               {sep, "", ""},
