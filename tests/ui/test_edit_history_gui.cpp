@@ -7,6 +7,7 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -216,7 +217,9 @@ class History : public testing::Test {
 
   TempDir dir;
   std::string path;
-  TestFrame* frame = nullptr;
+  // Null once the window is gone (closed windows are deleted when the loop
+  // is next idle).
+  wxWeakRef<TestFrame> frame;
 };
 
 // ---- undo and redo ------------------------------------------------------------
