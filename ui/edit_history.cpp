@@ -120,6 +120,12 @@ void qorlMainFrame::refreshDocumentState() {
     wxString text;
     if (sprite) text = wxString::FromUTF8(documentName()) + (history.modified() ? " (modified)" : "");
     SetStatusText(text, kDocumentField);
+    // The name field fits its text (up to most of the bar), so that a narrow
+    // window still shows the modified mark; messages get the rest.
+    wxStatusBar* bar = GetStatusBar();
+    const int wanted = bar->GetTextExtent(text).x + bar->FromDIP(24);
+    const int widths[] = {-1, std::min(wanted, std::max(bar->FromDIP(80), bar->GetClientSize().x * 3 / 5))};
+    SetStatusWidths(2, widths);
   }
   if (menubar) {
     menubar->Enable(wxID_UNDO, history.canUndo());
