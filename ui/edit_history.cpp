@@ -121,9 +121,10 @@ void qorlMainFrame::refreshDocumentState() {
     if (sprite) text = wxString::FromUTF8(documentName()) + (history.modified() ? " (modified)" : "");
     SetStatusText(text, kDocumentField);
     // The name field fits its text (up to most of the bar), so that a narrow
-    // window still shows the modified mark; messages get the rest.
+    // window still shows the modified mark; messages get the rest. The margin
+    // covers the field's own padding and the size grip drawn over its end.
     wxStatusBar* bar = GetStatusBar();
-    const int wanted = bar->GetTextExtent(text).x + bar->FromDIP(24);
+    const int wanted = bar->GetTextExtent(text).x + bar->FromDIP(48);
     const int widths[] = {-1, std::min(wanted, std::max(bar->FromDIP(80), bar->GetClientSize().x * 3 / 5))};
     SetStatusWidths(2, widths);
   }

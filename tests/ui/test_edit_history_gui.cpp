@@ -178,12 +178,14 @@ class History : public testing::Test {
                  frame->frameslider->GetMax(),   rowTexts(frame->lsubframes), rowTexts(frame->lparams),
                  selectedRows(frame->lsubframes)};
   }
-  // The document field's text, checked to fit the field so that it is seen.
+  // The document field's text, checked to fit its field so that it is seen whole.
   std::string status() const {
     wxStatusBar* bar = frame->GetStatusBar();
     wxRect field;
     EXPECT_TRUE(bar->GetFieldRect(1, field));
-    EXPECT_GE(field.width, bar->GetTextExtent(bar->GetStatusText(1)).x) << bar->GetStatusText(1);
+    // Room beyond the text for the field's padding and the size grip.
+    EXPECT_GE(field.width, bar->GetTextExtent(bar->GetStatusText(1)).x + bar->FromDIP(32))
+        << bar->GetStatusText(1);
     return std::string(bar->GetStatusText(1).utf8_str());
   }
   bool enabled(int id) const { return frame->menubar->IsEnabled(id); }
