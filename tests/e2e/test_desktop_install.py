@@ -177,7 +177,11 @@ class Installed(unittest.TestCase):
         desktop.read(os.path.join(self.prefix, "share", "applications", "qorl.desktop"))
         command = desktop_command(desktop["Desktop Entry"]["Exec"], self.bin, f=document)
         probe = self.add_bundled_probe_plugin()
-        process = subprocess.Popen(command, cwd=self.elsewhere, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The user's cache (recovery copies, the GL driver's shader cache)
+        # lies outside the build tree, as it would on a desktop.
+        env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.elsewhere, "cache"))
+        process = subprocess.Popen(command, cwd=self.elsewhere, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         view = wait_for(lambda: display.windows_named("Display"), 60)
         self.assertTrue(view, "the display window never appeared")
