@@ -16,6 +16,7 @@
 #include "pluginhost/plugin_module.h"
 #include "sprite/python/sprite_module.h"
 #include "ui/actions.h"
+#include "ui/deferred_calls.h"
 #include "ui/dialogs.h"
 #include "ui/handler_guard.h"
 #include "ui/imagelist.h"
@@ -499,7 +500,7 @@ void bindQorlModule(py::module_& m) {
         if (!wxTheApp) throw std::runtime_error("the editor's event loop is not running");
         std::shared_ptr<PendingCall> call(new PendingCall{fn, args, describeCallable(fn)},
                                           PendingCallDeleter());
-        wxTheApp->CallAfter([call] {
+        deferCall([call] {
           qorl::plugins::callPlugin(call->where, [&] { call->fn(*call->args); });
           // What the call changed in the document outside any step is one step.
           if (qorlMainFrame* frame = liveMainWindow()) {
@@ -509,8 +510,9 @@ void bindQorlModule(py::module_& m) {
         });
       },
       py::arg("fn"),
-      "Runs fn(*args) on the editor's thread once its event loop is next idle. Errors are printed with their "
-      "traceback and shown in the status bar.");
+      "Runs fn(*args) on the editor's thread once its event loop is next idle (a call queued while deferred "
+      "calls run waits for the next idle time). Errors are printed with their traceback and shown in the "
+      "status bar.");
 }
 
 }  // namespace qorl::ui

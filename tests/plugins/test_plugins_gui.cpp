@@ -10,6 +10,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <set>
@@ -525,6 +526,34 @@ TEST_F(PluginsTest, DeferredCallsRunWhenTheLoopIsIdleAndReportTheirErrors) {
   EXPECT_NE(printed.find("ZeroDivisionError"), std::string::npos) << printed;
   EXPECT_EQ(str(frame->GetStatusBar()->GetStatusText()),
             "deferred call to <lambda>: ZeroDivisionError: division by zero");
+}
+
+// A deferred function that queues itself again runs once per idle time, so
+// timers (and with them input and repaints) are served between its runs.
+TEST_F(PluginsTest, ADeferredCallThatQueuesItselfLeavesTheLoopServingTimers) {
+  open();
+  py::dict scope(py::arg("qorl") = eval("qorl"), py::arg("testcommon") = eval("testcommon"));
+  py::exec(R"(
+testcommon.ticks = 0
+def tick():
+    testcommon.ticks += 1
+    if testcommon.ticks < 100000:
+        qorl.call_after(tick)
+qorl.call_after(tick)
+)",
+           scope);
+  int ticksWhenTheTimerFired = -1;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER,
+             [&](wxTimerEvent&) { ticksWhenTheTimerFired = eval("testcommon.ticks").cast<int>(); });
+  timer.StartOnce(30);
+  ASSERT_TRUE(pumpUntil([&] { return ticksWhenTheTimerFired >= 0; }, 10000));
+  EXPECT_GT(ticksWhenTheTimerFired, 0);
+  EXPECT_LT(ticksWhenTheTimerFired, 100000) << "the chain held the loop until it ended";
+  // Ends the chain: its next run queues nothing more.
+  py::exec("testcommon.ticks = 100000", scope);
+  pump(20);
+  EXPECT_EQ(eval("testcommon.ticks").cast<int>(), 100001);
 }
 
 TEST_F(PluginsTest, AFailingPluginShowsItsErrorInTheStatusBarAndNothingEscapes) {
