@@ -93,11 +93,15 @@ function(qorl_add_e2e_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # The cache starts empty on every run: a recovery copy that an earlier run
+  # left would make the next editor ask to restore it.
+  set(cache ${CMAKE_CURRENT_BINARY_DIR}/${name}-cache)
   add_test(NAME ${name}
-           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v ${ARG_MODULE}
+           COMMAND sh -c "rm -rf \"$0\" && exec \"$@\"" ${cache}
+                   ${Python3_EXECUTABLE} -B -m unittest -v ${ARG_MODULE}
            WORKING_DIRECTORY ${ARG_DIR})
   set(env "QORL_BUILD_DIR=${CMAKE_BINARY_DIR}" "QORL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "XDG_CACHE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-cache" ${ARG_ENV})
+          "XDG_CACHE_HOME=${cache}" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS e2e TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
