@@ -4,10 +4,12 @@ beside it, loaded when the entry script imports them, over one shared
 document library. A Sprite that plugin code makes is the very type the window
 takes, draws and hands back. Needs a display (xvfb-run)."""
 
+import glob
 import os
+import subprocess
 import unittest
 
-from qorl_fixture import PackedTestCase
+from qorl_fixture import BUILD_DIR, PackedTestCase
 
 ENTRY = """
 import os
@@ -71,6 +73,32 @@ class ExtensionFiles(PackedTestCase):
             "status": 0,
         })
         self.assertEqual(result.stderr, b"")
+
+
+class OneCopyOfTheDocumentCode(unittest.TestCase):
+    """The extension files use the document code of libqorl_core.so; a copy
+    of their own would have its own interned keys and pools, which documents
+    made by the other copy do not share."""
+
+    DOCUMENT_SYMBOLS = ("qorl::Sprite::", "qorl::Dict::", "qorl::readSpriteBytes", "qorl::DocumentHistory::")
+
+    def test_extension_files_define_no_document_code(self):
+        files = [os.path.join(BUILD_DIR, "libqorl_core.so")]
+        for module in ("qorlapp", "qorlimage", "sprite", "_decode"):
+            files += glob.glob(os.path.join(BUILD_DIR, module + ".cpython-*.so"))
+        self.assertEqual(len(files), 5, files)
+        defined = {}
+        for path in files:
+            listing = subprocess.run(["nm", "-C", "--defined-only", path], capture_output=True, text=True,
+                                     check=True).stdout
+            # Global definitions only: inline functions instantiated in a
+            # file are local to it and no second copy of anything.
+            defined[os.path.basename(path)] = [
+                line for line in listing.splitlines()
+                if line.split(" ", 2)[1:2] in (["T"], ["D"], ["B"], ["R"])
+                and any(s in line for s in self.DOCUMENT_SYMBOLS)]
+        self.assertTrue(defined.pop("libqorl_core.so"), "the shared library defines the document code")
+        self.assertEqual({name: lines[:3] for name, lines in defined.items() if lines}, {})
 
 
 if __name__ == "__main__":
