@@ -150,13 +150,18 @@ class ScriptedEditor(unittest.TestCase):
             self.assertEqual(opened.read(), source.read(), "the opened document was written to")
 
 
+    def documented_plugins(self):
+        """(directory, module, text) of every plugin in docs/plugins.md that
+        names its file."""
+        with open(os.path.join(SOURCE_DIR, "docs", "plugins.md")) as f:
+            documentation = f.read()
+        return re.findall(r"^###[^\n]*`plugins/(\w+)/(\w+)\.py`.*?```python\n(.*?)```", documentation,
+                          re.S | re.M)
+
     def test_the_documented_plugins_work_as_documented(self):
         """Every plugin in docs/plugins.md that names its file, written where
         it says, run by the documented scripted run in the packed editor."""
-        with open(os.path.join(SOURCE_DIR, "docs", "plugins.md")) as f:
-            documentation = f.read()
-        blocks = re.findall(r"^###[^\n]*`plugins/(\w+)/(\w+)\.py`.*?```python\n(.*?)```", documentation,
-                            re.S | re.M)
+        blocks = self.documented_plugins()
         self.assertEqual([b[0] for b in blocks], ["blank_sprite", "frame_table", "shift_animation", "scripted_run"])
         for directory, module, text in blocks:
             self.assertEqual(directory, module)
@@ -175,6 +180,18 @@ class ScriptedEditor(unittest.TestCase):
             rows = list(csv.reader(f))
         self.assertEqual(rows, [["animation", "frame", "subframe", "image", "x", "y", "direction", "scaleX", "scaleY"],
                                 ["1", "1", "1", "0", "6", "-2", "1", "1.0", "1.0"]])
+
+    def test_the_documented_scripted_run_ends_when_a_step_fails(self):
+        """Without the exporter it names, the scripted run fails after its
+        changes; it still closes the editor instead of waiting for an answer
+        to the unsaved-changes question, and saves nothing."""
+        for directory, module, text in self.documented_plugins():
+            if directory != "frame_table":
+                self.plugin(directory, text)
+        result = subprocess.run([QORL], cwd=self.work, capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("LookupError: frame_table", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "blank.sprite")))
 
 
 if __name__ == "__main__":
