@@ -6,7 +6,8 @@
 #   qorl_add_gui_test(name SOURCES ... [LIBS ...] [TIMEOUT s])
 #       real windows under the virtual display, the shared GUI main()
 #       (tests/support/gui_test_main.cpp); one ctest for the program, label
-#       "gui", run alone since simulated input reaches the topmost window.
+#       "gui", run alone since simulated input reaches the topmost window;
+#       also built and run in the sanitizer tree.
 #   qorl_add_gl_test(name SOURCES ... [LIBS ...] [WINDOWS] [UNIT])
 #       real OpenGL, label "gl". WINDOWS: uses toolkit windows (shared GUI
 #       main(), run alone); UNIT: also run in the sanitizer tree.
@@ -19,23 +20,24 @@
 #
 # Every C++ test links qorl_test_support: the headers of tests/support/
 # (temporary directories, files, documents, FailsWith) with gtest and gmock.
+# It links no document library: each test links the document as its program
+# does (qorl_model, or libqorl_core.so through the libraries of the windows
+# and the Python view), so that no test carries two copies of it.
 
 add_library(qorl_test_support INTERFACE)
 target_include_directories(qorl_test_support INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(qorl_test_support INTERFACE GTest::gtest GTest::gmock)
-if(TARGET qorl_model)
-  target_link_libraries(qorl_test_support INTERFACE qorl_model)
-endif()
 
-# Unit tests are also built in the sanitizer tree (target qorl_unit_tests).
-add_custom_target(qorl_unit_tests)
+# Unit and GUI tests are also built and run in the sanitizer tree (target
+# qorl_sanitizer_tests).
+add_custom_target(qorl_sanitizer_tests)
 
 function(qorl_add_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qorl_test_support GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
-  add_dependencies(qorl_unit_tests ${name})
+  add_dependencies(qorl_sanitizer_tests ${name})
 endfunction()
 
 # The GUI main(): interpreter, toolkit, event loop, assertions as failures.
@@ -60,6 +62,7 @@ function(qorl_add_gui_test name)
   target_link_libraries(${name} PRIVATE qorl_ui ${ARG_LIBS} qorl_test_support qorl_gui_test_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL TRUE)
+  add_dependencies(qorl_sanitizer_tests ${name})
 endfunction()
 
 function(qorl_add_gl_test name)
@@ -72,7 +75,7 @@ function(qorl_add_gl_test name)
   set(labels gl)
   if(ARG_UNIT)
     set(labels gl-unit)
-    add_dependencies(qorl_unit_tests ${name})
+    add_dependencies(qorl_sanitizer_tests ${name})
   endif()
   if(ARG_WINDOWS)
     target_link_libraries(${name} PRIVATE qorl_gui_test_main)
