@@ -53,6 +53,12 @@ void queueDialogAnswer(py::object answer) { answers().push_back(std::move(answer
 
 size_t dialogAnswersLeft() { return answers().size(); }
 
+size_t clearDialogAnswers() {
+  const size_t dropped = answers().size();
+  answers().clear();
+  return dropped;
+}
+
 std::optional<py::object> takeDialogAnswer() {
   // Only Python code fills the queue, so an empty one needs no interpreter.
   if (answers().empty()) return std::nullopt;

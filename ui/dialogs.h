@@ -16,6 +16,9 @@ namespace qorl::ui {
 
 void queueDialogAnswer(pybind11::object answer);
 size_t dialogAnswersLeft();
+// Drops the answers still queued (those a failed script left unused);
+// returns how many there were.
+size_t clearDialogAnswers();
 // Takes the next queued answer; nothing when the queue is empty.
 std::optional<pybind11::object> takeDialogAnswer();
 

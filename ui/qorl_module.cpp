@@ -454,6 +454,9 @@ void bindDialogs(py::module_& m) {
       "Queues answers for the next dialogs, plugin dialogs and the editor's own (Open, Save and the question "
       "before a file is replaced) alike: each takes the next answer instead of being shown; None is Cancel.");
   m.def("dialog_answers_left", &dialogAnswersLeft, "How many queued dialog answers are still unused.");
+  m.def("clear_dialog_answers", &clearDialogAnswers,
+        "Drops the queued dialog answers still unused (what a failed step left) and returns how many there "
+        "were.");
 }
 
 }  // namespace

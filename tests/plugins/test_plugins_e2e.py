@@ -84,6 +84,8 @@ def run(tag):
         report["dialogs"] = [qorl.askText("Name?", "T"), qorl.askNumber("N?", "T", 1, 0, 10),
                              qorl.askOpenPath("Pick", "*.sprite"), qorl.message("done"),
                              qorl.dialog_answers_left()]
+        qorl.queue_dialog_answers("left", "over")
+        report["cleared"] = (qorl.clear_dialog_answers(), qorl.dialog_answers_left())
     finally:
         qorl.queue_dialog_answers("discard")   # "Save changes to edited.sprite?"
         w.Close()
@@ -138,6 +140,7 @@ class ScriptedEditor(unittest.TestCase):
             "executed": [0, 1],
             "lastplug": 380,
             "dialogs": ["typed", 7, None, None, 0],
+            "cleared": (2, 0),
             "after_close": "the main window no longer exists",
             "main_window_after_close": None,
         })
