@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "launcher/platform.h"
 #include "pluginhost/plugin_call.h"
 
 namespace py = pybind11;
@@ -111,15 +112,6 @@ void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std:
   taken.insert(seen.begin(), seen.end());
 }
 
-std::string executableDirectory() {
-  std::string buffer(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return "";
-  buffer.resize(static_cast<size_t>(n));
-  const size_t slash = buffer.rfind('/');
-  return slash == 0 ? "/" : buffer.substr(0, slash);
-}
-
 bool sameDirectory(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -130,7 +122,7 @@ bool sameDirectory(const std::string& a, const std::string& b) {
 
 PluginRoots defaultPluginRoots() {
   PluginRoots roots;
-  const std::string dir = executableDirectory();
+  const std::string dir = platform::directory_of(platform::module_path());
   if (!dir.empty()) roots.bundled = (dir == "/" ? "" : dir) + "/plugins";
   return roots;
 }

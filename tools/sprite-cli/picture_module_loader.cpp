@@ -2,33 +2,23 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "launcher/platform.h"
 #include "tools/sprite-cli/picture_module.h"
 
 namespace qorl::cli {
-namespace {
-
-// The directory of the program's own file, links resolved, so that
-// bin/qorl-sprite linking to lib/qorl/qorl-sprite finds lib/qorl.
-std::filesystem::path programDirectory() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : self.parent_path();
-}
-
-}  // namespace
 
 int runPictureCommand(const char* name, const Args& args) {
-  const std::filesystem::path directory = programDirectory();
+  // The program's real path, links resolved, so that bin/qorl-sprite linking
+  // to lib/qorl/qorl-sprite finds lib/qorl.
+  const std::string directory = platform::directory_of(platform::module_path());
   if (directory.empty()) {
     std::fprintf(stderr, "qorl-sprite: cannot find the program's own directory to load %s\n",
                  kPictureModuleName);
     return kExitFailure;
   }
-  const std::string path = (directory / kPictureModuleName).string();
+  const std::string path = (directory == "/" ? "" : directory) + "/" + kPictureModuleName;
   // Loaded for the rest of the process: the GL and toolkit libraries it pulls
   // in keep state until exit.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
