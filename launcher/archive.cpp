@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "launcher/platform.h"
+#include "platform/platform.h"
 
 namespace qorl {
 

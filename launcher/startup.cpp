@@ -8,8 +8,8 @@
 #include "launcher/archive.h"
 #include "launcher/get_code.h"
 #include "launcher/heap_buffer.h"
-#include "launcher/platform.h"
 #include "launcher/startup_codecs.h"
+#include "platform/platform.h"
 
 namespace qorl {
 

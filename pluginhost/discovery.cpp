@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "launcher/platform.h"
+#include "platform/platform.h"
 #include "pluginhost/plugin_call.h"
 
 namespace py = pybind11;

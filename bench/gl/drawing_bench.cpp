@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "sprite/drawing.h"
-#include "sprite/offscreen_gl.h"
-#include "sprite/scene.h"
-#include "sprite/sprite.h"
+#include "model/sprite.h"
+#include "render/drawing.h"
+#include "render/offscreen_gl.h"
+#include "render/scene.h"
 
 namespace qorl {
 namespace {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "sprite/sprite.h"
-#include "sprite/sprite_file.h"
+#include "format/sprite_file.h"
+#include "model/sprite.h"
 
 using namespace qorl;
 

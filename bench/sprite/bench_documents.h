@@ -4,7 +4,7 @@
 // subframe: 2,000 subframes, 20 palette images). Contents are deterministic.
 #pragma once
 
-#include "sprite/sprite.h"
+#include "model/sprite.h"
 
 namespace qorl::bench {
 

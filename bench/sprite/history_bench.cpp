@@ -18,7 +18,7 @@
 #include <string>
 
 #include "bench_documents.h"
-#include "sprite/document_history.h"
+#include "model/document_history.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ memoized.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "sprite"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "model"))
 import py23_pickle  # noqa: E402
 
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench_documents.h"
-#include "sprite/sprite_file.h"
+#include "format/sprite_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "sprite/sprite_file.h"
+#include "format/sprite_file.h"
 
 static long peakRssBytes() {
   struct rusage usage;

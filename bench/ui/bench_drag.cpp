@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "sprite/sprite.h"
-#include "ui/mainframe.h"
+#include "editor/mainframe.h"
+#include "model/sprite.h"
 
 using qorl::Value;
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_documents.h"
-#include "sprite/drawing.h"
-#include "sprite/sprite_file.h"
-#include "ui/mainframe.h"
+#include "editor/mainframe.h"
+#include "format/sprite_file.h"
+#include "render/drawing.h"
 
 namespace {
 

@@ -17,7 +17,6 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "ui"))
 from editor_run import BUILD_DIR, MAIN_TITLE, SOURCE_DIR, wait_for  # noqa: E402
 
 SAMPLE = os.path.join(SOURCE_DIR, "examples", "sample.sprite")

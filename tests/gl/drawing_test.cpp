@@ -1,7 +1,7 @@
 // Textures and drawing on a real GL context (Mesa under Xvfb). Positions and
 // colours are checked against the scene geometry worked out in the test
 // (gl_test_support.h), never against pictures made by the code under test.
-#include "sprite/drawing.h"
+#include "render/drawing.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "sprite/offscreen_gl.h"
-#include "sprite/scene.h"
+#include "render/offscreen_gl.h"
+#include "render/scene.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace qorl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sprite/sprite.h"
+#include "model/sprite.h"
 #include "tests/support/document_builder.h"
 
 namespace qorl::gltest {

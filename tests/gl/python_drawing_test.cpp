@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sprite/offscreen_gl.h"
-#include "sprite/scene.h"
+#include "render/offscreen_gl.h"
+#include "render/scene.h"
 
 namespace py = pybind11;
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "sprite/sprite_file.h"
+#include "format/sprite_file.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,10 +14,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "sprite/drawing.h"
+#include "editor/glcanvas.h"
+#include "editor/handler_guard.h"
+#include "render/drawing.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/support/event_loop.h"
-#include "ui/glcanvas.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the document types.
 #include <X11/Xlib.h>
@@ -44,6 +45,8 @@ class FakeMediator : public qorlGLMediator {
   void mouseDown(wxMouseEvent& e) override { record(e); }
   void mouseUp(wxMouseEvent& e) override { record(e); }
   void mouseMove(wxMouseEvent& e) override { record(e); }
+  // As the main window does: through the handler guard's report.
+  void reportError(const char* where) noexcept override { ui::reportHandlerError(where); }
   void record(wxMouseEvent& e) {
     mouse.push_back({e.GetEventType(), e.GetPosition()});
     if (onMouse) onMouse(e);

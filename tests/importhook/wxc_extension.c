@@ -14,7 +14,7 @@ static PyMethodDef wxc_methods[] = {
     {NULL, NULL, 0, NULL},
 };
 
-static struct PyModuleDef wxc_module = {PyModuleDef_HEAD_INIT, "wxc", NULL, -1, wxc_methods,
-                                        NULL, NULL, NULL, NULL};
+static struct PyModuleDef wxc_module = {
+    PyModuleDef_HEAD_INIT, "wxc", NULL, -1, wxc_methods, NULL, NULL, NULL, NULL};
 
 PyMODINIT_FUNC PyInit_wxc(void) { return PyModule_Create(&wxc_module); }

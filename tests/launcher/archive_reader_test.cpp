@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "launcher/archive.h"
-#include "launcher/platform.h"
 #include "launcher/startup.h"
+#include "platform/platform.h"
 #include "zip_builder.h"
 
 namespace qorl {

@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "sprite/offscreen_gl.h"
+#include "pictures/animated_gif.h"
+#include "pictures/frame_renderer.h"
+#include "pictures/picture_document.h"
+#include "pictures/picture_exports.h"
+#include "pictures/picture_wx.h"
+#include "render/offscreen_gl.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-#include "ui/pictures/animated_gif.h"
-#include "ui/pictures/frame_renderer.h"
-#include "ui/pictures/picture_document.h"
-#include "ui/pictures/picture_exports.h"
-#include "ui/pictures/picture_wx.h"
 
 // Last: X11 defines None, which the headers above use as a name.
 #include <GL/glx.h>

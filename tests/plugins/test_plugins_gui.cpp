@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <set>
 
+#include "editor/scrolled_message_dialog.h"
 #include "pluginhost/discovery.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
-#include "ui/scrolled_message_dialog.h"
 
 namespace fs = std::filesystem;
 namespace py = pybind11;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "sprite/sprite.h"
+#include "model/sprite.h"
 
 namespace qorl::test {
 

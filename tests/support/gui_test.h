@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs.h"
+#include "editor/mainframe.h"
 #include "tests/support/event_loop.h"
-#include "ui/dialogs.h"
-#include "ui/mainframe.h"
 
 namespace qorl::test {
 

@@ -41,17 +41,12 @@ function(qorl_add_unit_test name)
 endfunction()
 
 # The GUI main(): interpreter, toolkit, event loop, assertions as failures.
-if(TARGET qorl_ui OR TARGET qorl_drawing)
-  add_library(qorl_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
-  target_include_directories(qorl_gui_test_main PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(qorl_gui_test_main PUBLIC ${wxWidgets_DEFINITIONS})
-  target_include_directories(qorl_gui_test_main SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-  target_compile_options(qorl_gui_test_main PUBLIC ${wxWidgets_CXX_FLAGS})
-  target_link_libraries(qorl_gui_test_main PUBLIC ${wxWidgets_LIBRARIES} pybind11::embed GTest::gtest)
-  # Documents cross into Python through the `sprite` module, built into the
-  # test programs (the editor ships it as an extension file).
-  target_link_libraries(qorl_gui_test_main PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,qorl_sprite_embedded>")
-endif()
+add_library(qorl_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
+target_include_directories(qorl_gui_test_main PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(qorl_gui_test_main PUBLIC qorl_wx pybind11::embed GTest::gtest)
+# Documents cross into Python through the `sprite` module, built into the
+# test programs (the editor ships it as an extension file).
+target_link_libraries(qorl_gui_test_main PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,qorl_sprite_embedded>")
 
 function(qorl_add_gui_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})

@@ -1,0 +1,151 @@
+// qorl-sprite import, sheet and gif: pictures in and out, through the same
+// library as the editor's bundled plugins. Inputs are never written; every
+// output appears only once complete.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "cli/commands.h"
+#include "cli/frame_options.h"
+#include "format/sprite_file.h"
+#include "pictures/picture_document.h"
+#include "pictures/picture_exports.h"
+
+namespace qorl::cli {
+
+namespace {
+
+using namespace qorl::pictures;
+
+// The words of a command line: positional arguments, and options that each
+// take one value, only those listed in `known`.
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+
+  std::optional<std::string> option(const std::string& name) const {
+    std::optional<std::string> value;
+    for (const auto& [key, v] : options)
+      if (key == name) value = v;
+    return value;
+  }
+};
+
+ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, const Command& command) {
+  const std::string usage = std::string("usage: qorl-sprite ") + command.name + " " + command.arguments;
+  ParsedArgs parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 1 && a[0] == '-') {
+      if (std::find(known.begin(), known.end(), a) == known.end())
+        throw UsageError("unknown option " + a + "\n" + usage);
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value\n" + usage);
+      for (const auto& [key, v] : parsed.options)
+        if (key == a) throw UsageError(a + " given twice\n" + usage);
+      parsed.options.emplace_back(a, args[++i]);
+    } else {
+      parsed.positional.push_back(a);
+    }
+  }
+  return parsed;
+}
+
+std::string required(const ParsedArgs& parsed, const std::string& name, const Command& command) {
+  const std::optional<std::string> value = parsed.option(name);
+  if (!value || value->empty())
+    throw UsageError(name + " is needed\nusage: qorl-sprite " + command.name + " " + command.arguments);
+  return *value;
+}
+
+void oneDocument(const ParsedArgs& parsed, const Command& command) {
+  if (parsed.positional.size() != 1)
+    throw UsageError(std::string("give exactly one document\nusage: qorl-sprite ") + command.name + " " +
+                     command.arguments);
+}
+
+// --size and --zoom as given; FrameGeometry fills in what is left out.
+FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
+                              std::optional<int64_t> animation) {
+  std::optional<int> width, height;
+  std::optional<double> zoom;
+  if (const auto size = parsed.option("--size")) {
+    const FrameSize s = parseFrameSize(*size);
+    width = s.width;
+    height = s.height;
+  }
+  if (const auto z = parsed.option("--zoom")) zoom = parseZoom(*z);
+  return chooseGeometry(sprite, width, height, zoom, animation);
+}
+
+const char* plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+}  // namespace
+
+int runImport(const Args& args) {
+  const Command& command = findCommand("import");
+  const ParsedArgs parsed = parseArgs(args, {"-o"}, command);
+  const std::string output = required(parsed, "-o", command);
+  if (parsed.positional.empty())
+    throw UsageError(std::string("give at least one picture\nusage: qorl-sprite import ") +
+                     command.arguments);
+  checkOutputs({output}, parsed.positional);
+  const Sprite sprite = importPictures(parsed.positional);
+  writeSpriteFile(sprite, output);
+  const size_t n = parsed.positional.size();
+  std::printf("%s: %zu %s, 1 animation of %zu %s\n", output.c_str(), n, plural(n, "image", "images"), n,
+              plural(n, "frame", "frames"));
+  return kExitOk;
+}
+
+int runSheet(const Args& args) {
+  const Command& command = findCommand("sheet");
+  const ParsedArgs parsed = parseArgs(args, {"-o", "--data", "--size", "--zoom", "--columns"}, command);
+  oneDocument(parsed, command);
+  const std::string sheetPath = required(parsed, "-o", command),
+                    atlasPath = required(parsed, "--data", command);
+  if (formatForPath(sheetPath) != PictureFormat::Png)
+    throw UsageError("the sheet is a PNG picture: name it .png, not " + sheetPath);
+  const int columns =
+      static_cast<int>(parsed.option("--columns")
+                           ? parseWholeNumber("--columns", *parsed.option("--columns"), 1, kMaxPictureSide)
+                           : 0);
+  const std::string& input = parsed.positional[0];
+  checkOutputs({sheetPath, atlasPath}, {input});
+  const Sprite sprite = loadDocument(input);
+  const FrameGeometry geometry = geometryOptions(sprite, parsed, std::nullopt);
+  const SheetLayout layout = exportSheet(sprite, sheetPath, atlasPath, geometry, columns);
+  const size_t frames = [&] {
+    size_t total = 0;
+    for (size_t n : frameCounts(sprite)) total += n;
+    return total;
+  }();
+  std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), frames,
+              plural(frames, "frame", "frames"), layout.columns, layout.rows, layout.cellWidth,
+              layout.cellHeight, atlasPath.c_str());
+  return kExitOk;
+}
+
+int runGif(const Args& args) {
+  const Command& command = findCommand("gif");
+  const ParsedArgs parsed = parseArgs(args, {"-o", "--anim", "--size", "--zoom"}, command);
+  oneDocument(parsed, command);
+  const std::string output = required(parsed, "-o", command);
+  const int64_t animation =
+      parsed.option("--anim") ? parseWholeNumber("--anim", *parsed.option("--anim"), 1, INT32_MAX) - 1 : 0;
+  const std::string& input = parsed.positional[0];
+  checkOutputs({output}, {input});
+  const Sprite sprite = loadDocument(input);
+  const std::vector<size_t> counts = frameCounts(sprite);
+  if (static_cast<uint64_t>(animation) >= counts.size()) {
+    throw CommandError(input + ": there is no animation " + std::to_string(animation + 1) +
+                       ": the document has " + std::to_string(counts.size()));
+  }
+  const FrameGeometry geometry = geometryOptions(sprite, parsed, animation);
+  exportGif(sprite, animation, output, geometry, kFrameDurationMs);
+  const size_t n = counts[size_t(animation)];
+  std::printf("%s: %zu %s of %dx%d pixels, %d ms each\n", output.c_str(), n, plural(n, "frame", "frames"),
+              geometry.width, geometry.height, kFrameDurationMs);
+  return kExitOk;
+}
+
+}  // namespace qorl::cli

@@ -1,0 +1,9 @@
+#include "editor/handler_guard.h"
+
+#include "pluginhost/plugin_call.h"
+
+namespace qorl::ui {
+
+void reportHandlerError(const char* where) noexcept { qorl::plugins::printCurrentError(where); }
+
+}  // namespace qorl::ui

@@ -1,0 +1,369 @@
+#include "editor/mainframe.h"
+
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/actions.h"
+#include "editor/handler_guard.h"
+#include "editor/qorl_module.h"
+#include "format/recovery_store.h"
+#include "pluginhost/discovery.h"
+#include "pluginhost/plugin_call.h"
+#include "pluginhost/plugin_module.h"
+#include "render/drawing.h"
+
+using qorl::ui::guarded;
+
+// Drawn in this order while the program loads (one translation unit, so the
+// order of these definitions is the order of the calls).
+const wxWindowID wxID_QORLMAINFRAME = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1 = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESPLITWINDOW = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMESTATUSBAR = wxNewId();
+const wxWindowID wxID_QORLMAINFRAMETOOLBAR = wxNewId();
+const wxWindowID wxID_SPIN = wxNewId();
+const wxWindowID wxID_SLIDER = wxNewId();
+const wxWindowID ID_Timer = wxNewId();
+const wxWindowID ID_SUBFRAMES = wxNewId();
+const wxWindowID ID_PARAMS = wxNewId();
+const wxWindowID ID_IMAGE_LIST = wxNewId();
+const wxWindowID ID_LARC = wxNewId();
+
+qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
+
+qorlMainFrame::qorlMainFrame(wxWindow* parent) : qorlMainFrame(parent, qorl::plugins::defaultPluginRoots()) {}
+
+qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots) {
+  // A plugin that fails shows its error in the status bar of the main window.
+  qorl::plugins::setStatusSink([](const std::string& line) {
+    if (qorlMainFrame* frame = qorl::ui::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
+  });
+  // Plugins run their top-level code before any window exists.
+  if (Py_IsInitialized()) {
+    qorl::plugins::PluginLists found = qorl::plugins::discoverPlugins(pluginRoots);
+    importplugins = std::move(found.importplugins);
+    exportplugins = std::move(found.exportplugins);
+    toolplugins = std::move(found.toolplugins);
+  }
+  _init_ctrls(parent);
+  init_ctrls(parent);
+  qorl::ui::mainWindowCreated(this);
+}
+
+qorlMainFrame::~qorlMainFrame() {
+  qorl::ui::mainWindowDestroyed(this);
+  timer.Stop();
+  recoveryTimer_.Stop();
+  // The textures belong to the view's context, which goes with the display
+  // window after this; free them while it can still be made current.
+  qorl::ui::runGuarded("closing the main window", [this] {
+    if (sprite && glcanvas && glcanvas->MakeCurrent()) releaseDrawing(*sprite);
+  });
+}
+
+void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
+  Create(prnt, wxID_QORLMAINFRAME, "qorl all-in-one editor", wxPoint(posx, posy), wxSize(400, 400),
+         wxDEFAULT_FRAME_STYLE, "qorlMainFrame");
+  _init_utils();
+  toolbar = new wxToolBar(this, wxID_QORLMAINFRAMETOOLBAR, wxDefaultPosition, wxDefaultSize,
+                          wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER, "toolbar");
+}
+
+void qorlMainFrame::_init_utils() {}
+
+void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
+  // Field 0 shows help and messages; field 1 the document's name and
+  // whether it has unsaved changes.
+  CreateStatusBar(2);
+  const int widths[] = {-3, -2};
+  SetStatusWidths(2, widths);
+  SetToolBar(toolbar);
+  buildToolbar();
+
+  subsplitwindow =
+      new wxSplitterWindow(this, wxID_QORLMAINFRAMESPLITTERWINDOW1, wxDefaultPosition, wxDefaultSize,
+                           wxSP_BORDER | wxSIMPLE_BORDER | wxSP_3D, "subsplitwindow");
+  subsplitwindow->Enable(true);
+
+  // The view lives in a window of its own. Closing that window only hides
+  // it: the main window keeps drawing into the view for its whole life.
+  auto* display = new wxFrame(this, wxID_ANY, "Display", wxPoint(posx + 400, posy + 0), wxSize(400, 400));
+  glcanvas = new qorlGLCanvas(display, this);
+  display->Bind(wxEVT_CLOSE_WINDOW, [display](wxCloseEvent& event) {
+    if (event.CanVeto()) {
+      event.Veto();
+      display->Hide();
+    } else {
+      event.Skip();
+    }
+  });
+  display->Show(true);
+
+  lparams = new wxListCtrl(subsplitwindow, ID_PARAMS, wxDefaultPosition, wxDefaultSize,
+                           wxLC_REPORT | wxLC_EDIT_LABELS | wxSUNKEN_BORDER);
+  lparams->InsertColumn(0, "Value");
+  lparams->InsertColumn(1, "Descr.");
+
+  // wxWidgets 3.2 needs exactly one view mode (without one it asserts and
+  // cannot lay rows out); a plain list of labels is what the rows need.
+  lsubframes = new wxListCtrl(subsplitwindow, ID_SUBFRAMES, wxDefaultPosition, wxDefaultSize,
+                              wxSUNKEN_BORDER | wxLC_NO_HEADER | wxLC_LIST);
+  Bind(wxEVT_LIST_ITEM_SELECTED, guarded(this, &qorlMainFrame::selectSubframe, "selectSubframe"),
+       ID_SUBFRAMES);
+  Bind(wxEVT_LIST_END_LABEL_EDIT, guarded(this, &qorlMainFrame::editParams, "editParams"), ID_PARAMS);
+  subsplitwindow->SplitVertically(lsubframes, lparams, 150);
+
+  timer.SetOwner(this, ID_Timer);
+  Bind(wxEVT_TIMER, guarded(this, &qorlMainFrame::Notify, "Notify"), ID_Timer);
+
+  buildMenus();
+
+  for (const auto& action : qorl::ui::subframeMoveActions()) {
+    Bind(
+        wxEVT_MENU,
+        [this, &action](wxCommandEvent& event) {
+          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*this, action, event); });
+        },
+        action.id);
+  }
+  dialog = nullptr;
+
+  Bind(wxEVT_CLOSE_WINDOW, guarded(this, &qorlMainFrame::closeWindow, "closeWindow"));
+  recovery_ = std::make_unique<qorl::RecoveryStore>();
+  recoveryTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    qorl::ui::runGuarded("recovery copy", [this] { updateRecoveryCopy(); });
+  });
+  refreshDocumentState();
+
+  // A key of the main window's own, in no menu, so the menus stay as they
+  // are: closing the display window only hides it, and this brings it back.
+  wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'D', qorl::ui::ID_SHOW_DISPLAY}};
+  SetAcceleratorTable(wxAcceleratorTable(1, keys));
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::showDisplay, "showDisplay"), qorl::ui::ID_SHOW_DISPLAY);
+
+  toolbar->Realize();
+  // The slider's room is known once the toolbar is laid out, and changes
+  // with the window's width and the spin control's (wider for more digits).
+  auto refit = [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { qorl::ui::runGuarded("fitting the toolbar", [this] { fitFrameSlider(); }); });
+  };
+  toolbar->Bind(wxEVT_SIZE, refit);
+  animspin->Bind(wxEVT_SIZE, refit);
+}
+
+namespace {
+
+// The toolbar fits a 400-pixel window: no tool has a text label (so the
+// text style would only widen every tool), the spin control keeps the width
+// it asks for (wider only when the toolkit needs room for more digits), and
+// the slider takes what the others leave, up to its own width; the small
+// lower limit keeps it inside the window even beside a three-digit spin.
+constexpr int kSpinWidth = 50;
+constexpr int kSliderWidth = 200;
+constexpr int kSliderMinWidth = 48;
+
+// GTK's theme gives a spin control's two buttons and its entry so much
+// padding that it comes out far wider than asked for; this one keeps to
+// its requested width.
+class CompactSpinCtrl : public wxSpinCtrl {
+ public:
+  template <class... Args>
+  explicit CompactSpinCtrl(Args&&... args) : wxSpinCtrl(std::forward<Args>(args)...) {
+#ifdef __WXGTK3__
+    GTKApplyCssStyle(
+        "spinbutton button { padding: 0; min-width: 12px; }"
+        " spinbutton entry { min-width: 0; padding-left: 2px; padding-right: 2px; }");
+#endif
+  }
+};
+
+}  // namespace
+
+void qorlMainFrame::fitFrameSlider() {
+  if (!toolbar || !frameslider) return;
+  const int room = toolbar->GetClientSize().x - frameslider->GetPosition().x - 4;
+  const int width = std::clamp(room, kSliderMinWidth, kSliderWidth);
+  if (width == frameslider->GetSize().x) return;
+  frameslider->SetMinSize(wxSize(width, -1));
+  frameslider->SetSize(wxSize(width, -1));
+  toolbar->Realize();
+}
+
+void qorlMainFrame::buildToolbar() {
+  using qorl::ui::ToolKind;
+  for (const auto& action : qorl::ui::toolbarActions()) {
+    switch (action.kind) {
+      case ToolKind::Tool:
+        toolbar->AddTool(action.id, wxEmptyString, action.bitmap(), wxNullBitmap, wxITEM_NORMAL,
+                         action.shortHelp, action.longHelp);
+        Bind(wxEVT_TOOL, guarded(this, &qorlMainFrame::toolbarevent, "toolbarevent"), action.id);
+        break;
+      case ToolKind::Separator:
+        toolbar->AddSeparator();
+        break;
+      case ToolKind::SpinControl:
+        animspin = new CompactSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(kSpinWidth, -1),
+                                       wxSP_ARROW_KEYS, 0, 0, 0);
+        animspin->SetToolTip(action.shortHelp);
+        Bind(wxEVT_SPINCTRL, guarded(this, &qorlMainFrame::animspinevent, "animspinevent"), wxID_SPIN);
+        toolbar->AddControl(animspin);
+        break;
+      case ToolKind::Slider: {
+        // The value only: GTK cannot show a one-value range, and would label
+        // the end of 1..1 as "2".
+        frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(kSliderWidth, -1),
+                                   wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSL_AUTOTICKS);
+        frameslider->SetToolTip(action.shortHelp);
+        setFrameRange(0, 0);
+        // Every scroll event reaching the window is the slider's.
+        auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
+        for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+          Bind(type, handler);
+        }
+        toolbar->AddControl(frameslider);
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<qorl::ui::MenuAction>& actions) {
+  for (const auto& action : actions) {
+    if (!action.label) {
+      menu->AppendSeparator();
+      continue;
+    }
+    wxMenuItem* item = menu->Append(action.id, action.label, action.help);
+    if (action.extraAccel) {
+      wxAcceleratorEntry accel;
+      if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
+    }
+    if (!action.handler) continue;
+    frame->Bind(
+        wxEVT_MENU,
+        [frame, &action](wxCommandEvent& event) {
+          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*frame, action, event); });
+        },
+        action.id);
+  }
+}
+
+}  // namespace
+
+void qorlMainFrame::buildMenus() {
+  using namespace qorl::ui;
+  menubar = new wxMenuBar();
+
+  auto* fileMenu = new wxMenu();
+  appendActions(this, fileMenu, fileMenuActions());
+  menubar->Append(fileMenu, "&File");
+
+  auto* editMenu = new wxMenu();
+  appendActions(this, editMenu, editMenuActions());
+  menubar->Append(editMenu, "&Edit");
+
+  auto* pluginMenu = new wxMenu();
+  pluginMenu->Append(ID_PLUGIN_REPEAT, "Repeat last command", "");
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenuRepeat, "pluginmenuRepeat"), ID_PLUGIN_REPEAT);
+  lastplug = -1;
+  auto pluginItems = [&](const qorl::PluginList& plugins, int firstId) {
+    pluginMenu->AppendSeparator();
+    for (size_t i = 0; i < plugins.size(); ++i) {
+      pluginMenu->Append(firstId + static_cast<int>(i), wxString::FromUTF8(plugins[i]->name), "");
+    }
+    if (!plugins.empty()) {
+      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenu, "pluginmenu"), firstId,
+           firstId + static_cast<int>(plugins.size()) - 1);
+    }
+  };
+  pluginItems(importplugins, ID_PLUGIN_IMPORT_FIRST);
+  pluginItems(exportplugins, ID_PLUGIN_EXPORT_FIRST);
+  pluginItems(toolplugins, ID_PLUGIN_TOOL_FIRST);
+  pluginMenu->AppendSeparator();
+  pluginMenu->Append(ID_PLUGIN_RELOAD, "Reload all plugins", "");
+  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::reload, "reload"), ID_PLUGIN_RELOAD);
+  menubar->Append(pluginMenu, "&Plugins");
+
+  auto* helpMenu = new wxMenu();
+  auto helpItems = [&](const qorl::PluginList& plugins, int firstId) {
+    for (size_t i = 0; i < plugins.size(); ++i) {
+      helpMenu->Append(firstId + static_cast<int>(i), "Help on " + wxString::FromUTF8(plugins[i]->name), "");
+    }
+    if (!plugins.empty()) {
+      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::helpmenu, "helpmenu"), firstId,
+           firstId + static_cast<int>(plugins.size()) - 1);
+    }
+  };
+  helpItems(importplugins, ID_HELP_IMPORT_FIRST);
+  helpMenu->AppendSeparator();
+  helpItems(exportplugins, ID_HELP_EXPORT_FIRST);
+  helpItems(toolplugins, ID_HELP_TOOL_FIRST);
+  menubar->Append(helpMenu, "&Help");
+
+  SetMenuBar(menubar);
+}
+
+void qorlMainFrame::setFrameRange(int first, int last) {
+  frameslider->SetRange(first, last);
+  frameslider->Enable(last > first);
+}
+
+int qorlMainFrame::currentAnimIndex() const { return animspin->GetValue() - 1; }
+int qorlMainFrame::currentFrameIndex() const { return frameslider->GetValue() - 1; }
+
+qorl::Value* qorlMainFrame::currentFrame() {
+  if (!sprite) return nullptr;
+  qorl::List& anims = sprite->animations();
+  const int a = currentAnimIndex();
+  if (a < 0 || a >= static_cast<int>(anims.size())) return nullptr;
+  qorl::List& frames = anims[a].asList();
+  const int f = currentFrameIndex();
+  if (f < 0 || f >= static_cast<int>(frames.size())) return nullptr;
+  return &frames[f];
+}
+
+void qorlMainFrame::draw() {
+  if (!firstPaintSeen_) {
+    firstPaintSeen_ = true;
+    // Both run once this repaint has finished (and the buffers are swapped),
+    // the start-up offers and document first, so that the hook sees them.
+    CallAfter([this] { startUp(); });
+    if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
+  }
+  if (!sprite) return;
+  const qorl::List& anims = sprite->animations();
+  if (anims.empty()) return;
+  const int a = currentAnimIndex();
+  if (a < 0 || a >= static_cast<int>(anims.size())) return;
+  if (anims[a].asList().empty()) return;
+  // The frame index is not checked here: the drawing decides what an index
+  // past the animation's end shows.
+  qorl::draw(*sprite, a, currentFrameIndex());
+}
+
+void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }
+
+void qorlMainFrame::showDisplay(wxCommandEvent& /*event*/) { showDisplayWindow(true); }
+
+void qorlMainFrame::showDisplayWindow(bool inFront) {
+  auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
+  if (!display) return;
+  if (display->IsIconized()) display->Iconize(false);
+  display->Show();
+  if (inFront) display->Raise();
+}
+
+void qorlMainFrame::reportError(const char* where) noexcept { qorl::ui::reportHandlerError(where); }

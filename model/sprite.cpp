@@ -1,0 +1,266 @@
+#include "model/sprite.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace qorl {
+
+const char* const kSubframeKeys[11] = {"x",    "y",     "imageNum", "direction", "red", "green",
+                                       "blue", "alpha", "scaleX",   "scaleY",    "rgba"};
+const char* const kFrameKeys[3] = {"extraX", "extraY", "subframes"};
+
+namespace {
+
+constexpr int64_t kDefaultExtra = 99999;
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs a typed access and turns its std::runtime_error into a SpriteError
+// that says which value was wrong.
+template <class F>
+auto typed(const std::string& where, F&& access) -> decltype(access()) {
+  try {
+    return access();
+  } catch (const SpriteError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SpriteError(where + ": " + e.what());
+  }
+}
+
+List& listAt(List& list, int64_t index, const char* what) {
+  if (index < 0 || static_cast<uint64_t>(index) >= list.size())
+    throw SpriteError(std::string(what) + " index " + std::to_string(index) + " out of range (0.." +
+                      std::to_string(static_cast<int64_t>(list.size()) - 1) + ")");
+  return typed(std::string(what) + " " + std::to_string(index),
+               [&]() -> List& { return list[index].asList(); });
+}
+
+// Integers as record fields: bools count as 1 and 0, as the reader of the
+// original editor treated them.
+bool isInteger(const Value& v) { return v.isInt() || v.isBool(); }
+
+void checkInteger(const Value& v, const std::string& where) {
+  if (!isInteger(v)) throw SpriteError(where + " must be an integer, not " + v.typeName());
+}
+
+void checkImages(const List& images, bool rgba, const char* attrName) {
+  const uint64_t bytesPerPixel = rgba ? 4 : 1;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const std::string where = std::string(attrName) + "[" + std::to_string(i) + "]";
+    const Value& image = images[i];
+    const List* items = nullptr;
+    if (image.isTuple())
+      items = &image.asTuple();
+    else if (image.isList())
+      items = &image.asList();
+    if (!items || items->size() != 3)
+      throw SpriteError(where + " must be a triple (width, height, pixels), not a " +
+                        (items ? std::to_string(items->size()) + "-item " : std::string()) +
+                        image.typeName());
+    const Value& w = (*items)[0];
+    const Value& h = (*items)[1];
+    checkInteger(w, where + " width");
+    checkInteger(h, where + " height");
+    const int64_t width = w.asInt(), height = h.asInt();
+    constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+      throw SpriteError(where + " has an impossible size " + std::to_string(width) + "x" +
+                        std::to_string(height));
+    const Value& pixels = (*items)[2];
+    if (!pixels.isBytes())
+      throw SpriteError(where + " pixels must be a byte string, not " + pixels.typeName());
+    // Both sides are below 2^31, so the product times 4 fits 64 bits.
+    const uint64_t expected = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
+    if (pixels.asBytes().size() != expected)
+      throw SpriteError(where + " is " + std::to_string(width) + "x" + std::to_string(height) +
+                        " but holds " + std::to_string(pixels.asBytes().size()) +
+                        " bytes of pixels instead of " + std::to_string(expected));
+  }
+}
+
+}  // namespace
+
+Sprite::Sprite() : attrs_(makeRef<Dict>()), layerState_(std::make_shared<std::shared_ptr<void>>()) {}
+
+Value& Sprite::attr(const std::string& name) {
+  Value* v = attrs_->find(name);
+  if (!v) throw SpriteError("sprite has no attribute " + quoted(name));
+  return *v;
+}
+
+const Value& Sprite::attr(const std::string& name) const {
+  const Value* v = attrs_->find(name);
+  if (!v) throw SpriteError("sprite has no attribute " + quoted(name));
+  return *v;
+}
+
+List& Sprite::animations() const {
+  return typed("attribute 'animations'", [&]() -> List& { return attr("animations").asList(); });
+}
+
+List& Sprite::images() const {
+  return typed("attribute 'images'", [&]() -> List& { return attr("images").asList(); });
+}
+
+List& Sprite::rgbaImages() const {
+  return typed("attribute 'rgbaImages'", [&]() -> List& { return attr("rgbaImages").asList(); });
+}
+
+int64_t Sprite::nImages() const {
+  return typed("attribute 'nImages'", [&] { return attr("nImages").asInt(); });
+}
+
+int64_t Sprite::ntextures() const {
+  return typed("attribute 'ntextures'", [&] { return attr("ntextures").asInt(); });
+}
+
+const Bytes& Sprite::pal() const {
+  return typed("attribute 'pal'", [&]() -> const Bytes& { return attr("pal").asBytes(); });
+}
+
+int64_t Sprite::getNFrames(int64_t nanim) const {
+  return static_cast<int64_t>(listAt(animations(), nanim, "animation").size());
+}
+
+Value Sprite::_getEmptySubframe() {
+  Value subframe = Value::dict();
+  Dict& d = subframe.asDict();
+  const Value defaults[11] = {0, 0, 0, 0, 255, 255, 255, 255, 1.0, 1.0, 0};
+  for (int i = 0; i < 11; ++i) d.entries().emplace_back(Value::bytes(kSubframeKeys[i]), defaults[i]);
+  return subframe;
+}
+
+Value Sprite::_getEmptyFrame() {
+  Value frame = Value::dict();
+  Dict& d = frame.asDict();
+  d.entries().emplace_back(Value::bytes(kFrameKeys[0]), Value(kDefaultExtra));
+  d.entries().emplace_back(Value::bytes(kFrameKeys[1]), Value(kDefaultExtra));
+  d.entries().emplace_back(Value::bytes(kFrameKeys[2]), Value::list({_getEmptySubframe()}));
+  return frame;
+}
+
+Value Sprite::_getEmptyAnim() { return Value::list({_getEmptyFrame()}); }
+
+List& Sprite::framesAt(int64_t nanim) const { return listAt(animations(), nanim, "animation"); }
+
+List& Sprite::subframesAt(int64_t nanim, int64_t nframe) const {
+  List& frames = framesAt(nanim);
+  if (nframe < 0 || static_cast<uint64_t>(nframe) >= frames.size())
+    throw SpriteError("frame index " + std::to_string(nframe) + " out of range for animation " +
+                      std::to_string(nanim));
+  Value& subframes = recordField(frames[nframe], "subframes");
+  return typed("frame 'subframes'", [&]() -> List& { return subframes.asList(); });
+}
+
+void Sprite::addSubframe(int64_t nanim, int64_t nframe) {
+  subframesAt(nanim, nframe).push_back(_getEmptySubframe());
+}
+
+void Sprite::addFrame(int64_t nanim) { framesAt(nanim).push_back(_getEmptyFrame()); }
+
+void Sprite::addAnim() { animations().push_back(_getEmptyAnim()); }
+
+namespace {
+
+// A record's field `key`, looked up first at `position`: records nearly
+// always hold their keys in the editor's order.
+const Value* fieldAt(const Dict& record, size_t position, const std::string& key) {
+  const auto& entries = record.entries();
+  if (position < entries.size()) {
+    const Value& k = entries[position].first;
+    if (k.isBytes() && k.asBytes() == key) return &entries[position].second;
+  }
+  return record.find(key);
+}
+
+}  // namespace
+
+void Sprite::validate() const {
+  static const std::vector<std::string> frameKeys(std::begin(kFrameKeys), std::end(kFrameKeys));
+  static const std::vector<std::string> subframeKeys(std::begin(kSubframeKeys), std::end(kSubframeKeys));
+  for (const auto& entry : attrs_->entries())
+    if (!entry.first.isBytes())
+      throw SpriteError(std::string("an attribute name must be a byte string, not ") +
+                        entry.first.typeName());
+  for (const char* name : {"animations", "images", "rgbaImages", "nImages", "ntextures"})
+    if (!has(name)) throw SpriteError("sprite has no attribute " + quoted(name));
+  const List& imgs = images();
+  const List& rgba = rgbaImages();
+  checkInteger(attr("nImages"), "attribute 'nImages'");
+  checkInteger(attr("ntextures"), "attribute 'ntextures'");
+  const int64_t n = nImages();
+  const int64_t ntex = ntextures();
+  if (n != static_cast<int64_t>(imgs.size()))
+    throw SpriteError("nImages is " + std::to_string(n) + " but images holds " + std::to_string(imgs.size()));
+  const int64_t total = static_cast<int64_t>(imgs.size() + rgba.size());
+  if (ntex != total)
+    throw SpriteError("ntextures is " + std::to_string(ntex) + " but there are " + std::to_string(total) +
+                      " images (" + std::to_string(imgs.size()) + " indexed, " + std::to_string(rgba.size()) +
+                      " RGBA)");
+  // The palette is only needed to show indexed images; a sprite made of RGBA
+  // images alone may leave it out, but one that is there must be whole.
+  if (has("pal") || n > 0) {
+    if (!has("pal")) throw SpriteError("sprite has indexed images but no attribute 'pal'");
+    const Bytes& palette = pal();
+    if (palette.size() < 1024)
+      throw SpriteError("palette 'pal' holds " + std::to_string(palette.size()) +
+                        " bytes, fewer than 1024 (256 entries of 4 bytes)");
+  }
+  checkImages(imgs, false, "images");
+  checkImages(rgba, true, "rgbaImages");
+
+  // Location texts are built only for a failure: a document has hundreds
+  // of thousands of records.
+  const List& anims = animations();
+  for (size_t a = 0; a < anims.size(); ++a) {
+    auto animWhere = [a] { return "animations[" + std::to_string(a) + "]"; };
+    if (!anims[a].isList()) throw SpriteError(animWhere() + " must be a list, not " + anims[a].typeName());
+    const List& frames = anims[a].asList();
+    for (size_t f = 0; f < frames.size(); ++f) {
+      auto frameWhere = [&] { return animWhere() + "[" + std::to_string(f) + "]"; };
+      if (!frames[f].isDict())
+        throw SpriteError(frameWhere() + " must be a dictionary, not " + frames[f].typeName());
+      const Dict& frame = frames[f].asDict();
+      for (size_t k = 0; k < frameKeys.size(); ++k) {
+        const char* key = kFrameKeys[k];
+        const Value* v = fieldAt(frame, k, frameKeys[k]);
+        if (!v) throw SpriteError(frameWhere() + ": missing key " + quoted(key));
+        const bool isSubframes = k == 2;
+        const bool ok = isSubframes ? v->isList() : v->isNumber();
+        if (!ok)
+          throw SpriteError(frameWhere() + "['" + key + "'] must be " +
+                            (isSubframes ? "a list" : "a number") + ", not " + v->typeName());
+      }
+      const List& subframes = fieldAt(frame, 2, frameKeys[2])->asList();
+      for (size_t s = 0; s < subframes.size(); ++s) {
+        auto subWhere = [&] { return frameWhere() + "['subframes'][" + std::to_string(s) + "]"; };
+        if (!subframes[s].isDict())
+          throw SpriteError(subWhere() + " must be a dictionary, not " + subframes[s].typeName());
+        const Dict& sub = subframes[s].asDict();
+        for (size_t k = 0; k < subframeKeys.size(); ++k) {
+          const char* key = kSubframeKeys[k];
+          const Value* v = fieldAt(sub, k, subframeKeys[k]);
+          if (!v) throw SpriteError(subWhere() + ": missing key " + quoted(key));
+          if (!v->isNumber())
+            throw SpriteError(subWhere() + "['" + key + "'] must be a number, not " + v->typeName());
+        }
+      }
+    }
+  }
+}
+
+const Value& recordField(const Value& record, const char* key) {
+  if (!record.isDict())
+    throw SpriteError(std::string("a record must be a dictionary, not ") + record.typeName());
+  const Value* v = record.asDict().find(std::string(key));
+  if (!v) throw SpriteError(std::string("record has no key ") + quoted(key));
+  return *v;
+}
+
+Value& recordField(Value& record, const char* key) {
+  return const_cast<Value&>(recordField(static_cast<const Value&>(record), key));
+}
+
+}  // namespace qorl

@@ -1,0 +1,108 @@
+#include "pictures/picture_exports.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "pictures/animated_gif.h"
+
+namespace qorl::pictures {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+}
+
+}  // namespace
+
+void checkOutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (const std::string& input : inputs)
+      if (sameFile(outputs[i], input))
+        throw PictureError(outputs[i] +
+                           ": is also an input, and inputs are never written; choose another output");
+    for (size_t j = 0; j < i; ++j)
+      if (sameFile(outputs[i], outputs[j]))
+        throw PictureError(outputs[i] + ": given for two outputs; choose two different files");
+  }
+}
+
+void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::optional<int64_t> animation,
+                  const std::function<void(size_t, Picture)>& take) {
+  const std::vector<size_t> counts = frameCounts(sprite);
+  if (animation && (*animation < 0 || static_cast<uint64_t>(*animation) >= counts.size())) {
+    throw PictureError("there is no animation " + std::to_string(*animation + 1) + ": the document has " +
+                       std::to_string(counts.size()));
+  }
+  FrameRenderer renderer(sprite, geometry);
+  size_t index = 0;
+  for (size_t a = 0; a < counts.size(); ++a) {
+    if (animation && static_cast<int64_t>(a) != *animation) continue;
+    for (size_t f = 0; f < counts[a]; ++f) take(index++, renderer.render(int64_t(a), int64_t(f)));
+  }
+}
+
+std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
+                                  std::optional<int64_t> animation) {
+  std::vector<Picture> frames;
+  forEachFrame(sprite, geometry, animation,
+               [&](size_t, Picture frame) { frames.push_back(std::move(frame)); });
+  return frames;
+}
+
+std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder,
+                                      const std::string& name, const FrameGeometry& geometry) {
+  if (name.empty() || name.find('/') != std::string::npos)
+    throw PictureError("frame files need a plain name without '/', not \"" + name + "\"");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw std::system_error(ENOTDIR, std::generic_category(), "cannot write frames into " + folder);
+  std::vector<std::string> names;
+  const std::vector<size_t> counts = frameCounts(sprite);
+  for (size_t a = 0; a < counts.size(); ++a)
+    for (size_t f = 0; f < counts[a]; ++f)
+      names.push_back((fs::path(folder) / (frameName(name, a, f) + ".png")).string());
+  if (names.empty()) throw PictureError("the document has no frames to export");
+  // Encoded as drawn: only the compressed files wait for the writing.
+  std::vector<std::pair<std::string, std::string>> files;
+  forEachFrame(sprite, geometry, std::nullopt, [&](size_t i, Picture frame) {
+    files.emplace_back(names[i], encodePicture(frame, PictureFormat::Png));
+  });
+  replaceFiles(files);
+  std::vector<std::string> paths;
+  for (const auto& file : files) paths.push_back(file.first);
+  return paths;
+}
+
+SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
+                        const FrameGeometry& geometry, int columns) {
+  checkOutputs({sheetPath, atlasPath}, {});
+  const std::vector<size_t> counts = frameCounts(sprite);
+  size_t total = 0;
+  for (size_t n : counts) total += n;
+  const SheetLayout layout = layoutSheet(total, geometry.width, geometry.height, columns);
+  Picture sheet = emptySheet(layout);
+  forEachFrame(sprite, geometry, std::nullopt,
+               [&](size_t i, Picture frame) { placeFrame(layout, sheet, i, frame); });
+  // The atlas names the picture as seen from its own folder.
+  const fs::path atlasFolder = fs::absolute(fs::path(atlasPath)).parent_path();
+  fs::path image = fs::absolute(fs::path(sheetPath)).lexically_relative(atlasFolder);
+  if (image.empty()) image = fs::path(sheetPath).filename();
+  const std::string atlas =
+      sheetAtlasJson(layout, counts, fs::path(sheetPath).stem().string(), image.string());
+  replaceFiles({{sheetPath, encodePicture(sheet, PictureFormat::Png)}, {atlasPath, atlas}});
+  return layout;
+}
+
+void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+               const FrameGeometry& geometry, int delayMs) {
+  const std::vector<Picture> frames = renderFrames(sprite, geometry, animation);
+  if (frames.empty()) throw PictureError("animation " + std::to_string(animation + 1) + " has no frames");
+  saveAnimatedGif(path, frames, delayMs);
+}
+
+}  // namespace qorl::pictures

@@ -1,0 +1,45 @@
+// Exports of a whole document, shared by the qorlimage module, the bundled
+// exporter plugins and qorl-sprite: every frame to PNG files, a sprite sheet
+// with its atlas, one animation to an animated GIF. Frames are rendered by
+// FrameRenderer; every file is encoded before the first is written, and
+// each appears only once complete, so a failure leaves no partial output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/sprite.h"
+#include "pictures/frame_renderer.h"
+#include "pictures/sprite_sheet.h"
+
+namespace qorl::pictures {
+
+// Every frame of the animation, or of every animation in order when
+// `animation` is empty; forEachFrame hands each to `take` as it is drawn
+// (with its position in that order), so that only one is held at a time.
+std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
+                                  std::optional<int64_t> animation = std::nullopt);
+void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::optional<int64_t> animation,
+                  const std::function<void(size_t, Picture)>& take);
+
+// FOLDER/NAME_aA_fF.png for every frame of every animation (A and F from
+// 1); returns the paths written. The folder must exist.
+std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder,
+                                      const std::string& name, const FrameGeometry& geometry);
+
+// The sheet picture (PNG) and its JSON atlas; `columns` 0 lays the sheet
+// out about square. Returns the layout used.
+SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
+                        const FrameGeometry& geometry, int columns);
+
+// Animation `animation` (from 0) as a looping GIF, `delayMs` per frame.
+void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+               const FrameGeometry& geometry, int delayMs);
+
+// PictureError when `output` names the same file as one of `inputs`, or
+// two outputs name one file: inputs are never written.
+void checkOutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+
+}  // namespace qorl::pictures

@@ -1,0 +1,395 @@
+#include "pictures/picture_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "format/atomic_file.h"
+#include "pictures/picture_wx.h"
+
+namespace qorl::pictures {
+
+namespace {
+
+std::string sizeText(int64_t w, int64_t h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+std::string lowerExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+wxBitmapType bitmapType(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png:
+      return wxBITMAP_TYPE_PNG;
+    case PictureFormat::Bmp:
+      return wxBITMAP_TYPE_BMP;
+    case PictureFormat::Jpeg:
+      return wxBITMAP_TYPE_JPEG;
+    case PictureFormat::Tiff:
+      return wxBITMAP_TYPE_TIFF;
+    case PictureFormat::Gif:
+      return wxBITMAP_TYPE_GIF;
+  }
+  return wxBITMAP_TYPE_PNG;
+}
+
+const char* formatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png:
+      return "PNG";
+    case PictureFormat::Bmp:
+      return "BMP";
+    case PictureFormat::Jpeg:
+      return "JPEG";
+    case PictureFormat::Tiff:
+      return "TIFF";
+    case PictureFormat::Gif:
+      return "GIF";
+  }
+  return "?";
+}
+
+uint32_t bigEndian32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+         uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+uint32_t littleEndian(std::string_view b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+  return v;
+}
+
+// The size a PNG, GIF or BMP header declares, read before the handler
+// allocates anything for it; other formats are checked once decoded.
+std::optional<std::pair<uint64_t, uint64_t>> declaredSize(std::string_view b) {
+  if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
+      b.substr(12, 4) == "IHDR")
+    return std::make_pair(uint64_t(bigEndian32(b, 16)), uint64_t(bigEndian32(b, 20)));
+  if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+    return std::make_pair(uint64_t(littleEndian(b, 6, 2)), uint64_t(littleEndian(b, 8, 2)));
+  if (b.size() >= 26 && b.substr(0, 2) == "BM" && littleEndian(b, 14, 4) >= 40) {
+    const int32_t h = static_cast<int32_t>(littleEndian(b, 22, 4));  // negative: rows top first
+    return std::make_pair(uint64_t(littleEndian(b, 18, 4)), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)));
+  }
+  return std::nullopt;
+}
+
+// Pictures above this many pixels are refused before decoding (4 GiB of
+// RGBA); a few bytes of a compressed file can claim any size.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 30;
+
+std::string withReason(const std::string& message, const HandlerMessages& log) {
+  return log.last().empty() ? message : message + " (" + log.last() + ")";
+}
+
+}  // namespace
+
+void checkPicture(const Picture& picture, const std::string& what) {
+  if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPictureSide ||
+      picture.height > kMaxPictureSide) {
+    throw PictureError(what + ": a picture must be from 1x1 to " +
+                       sizeText(kMaxPictureSide, kMaxPictureSide) + " pixels, not " +
+                       sizeText(picture.width, picture.height));
+  }
+  const uint64_t expected = uint64_t(picture.width) * uint64_t(picture.height) * 4;
+  if (picture.rgba.size() != expected) {
+    throw PictureError(what + ": a " + sizeText(picture.width, picture.height) + " RGBA picture needs " +
+                       std::to_string(expected) + " bytes of pixels, not " +
+                       std::to_string(picture.rgba.size()));
+  }
+}
+
+PictureFormat formatForPath(const std::string& path) {
+  static const std::map<std::string, PictureFormat> kFormats = {
+      {"png", PictureFormat::Png},   {"bmp", PictureFormat::Bmp},  {"jpg", PictureFormat::Jpeg},
+      {"jpeg", PictureFormat::Jpeg}, {"tif", PictureFormat::Tiff}, {"tiff", PictureFormat::Tiff},
+      {"gif", PictureFormat::Gif}};
+  const auto found = kFormats.find(lowerExtension(path));
+  if (found == kFormats.end()) {
+    throw PictureError(path +
+                       ": cannot tell the picture format from the name; use .png, .bmp, .jpg, .tif or .gif");
+  }
+  return found->second;
+}
+
+void ensureImageHandlers() {
+  static const bool done = [] {
+    // BMP is a "standard" handler that only the toolkit's start-up adds.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::InitStandardHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG) || !wxImage::FindHandler(wxBITMAP_TYPE_TGA)) {
+      wxInitAllImageHandlers();
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+HandlerMessages::HandlerMessages() : previous_(wxLog::SetActiveTarget(this)) {}
+
+HandlerMessages::~HandlerMessages() { wxLog::SetActiveTarget(previous_); }
+
+void HandlerMessages::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) {
+  if (level <= wxLOG_Warning) last_ = message.utf8_string();
+}
+
+wxImage toWxImage(const Picture& picture, bool withAlpha) {
+  const int w = picture.width, h = picture.height;
+  wxImage image(w, h, false);
+  if (withAlpha) image.InitAlpha();
+  unsigned char* rgb = image.GetData();
+  unsigned char* alpha = withAlpha ? image.GetAlpha() : nullptr;
+  const auto* src = reinterpret_cast<const unsigned char*>(picture.rgba.data());
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* s = src + size_t(h - 1 - row) * size_t(w) * 4;  // bottom row first in the picture
+    unsigned char* d = rgb + size_t(row) * size_t(w) * 3;
+    unsigned char* a = alpha ? alpha + size_t(row) * size_t(w) : nullptr;
+    for (int x = 0; x < w; ++x, s += 4) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      d += 3;
+      if (a) *a++ = s[3];
+    }
+  }
+  return image;
+}
+
+Picture fromWxImage(const wxImage& image) {
+  Picture picture;
+  picture.width = image.GetWidth();
+  picture.height = image.GetHeight();
+  const int w = picture.width, h = picture.height;
+  picture.rgba.resize(size_t(w) * size_t(h) * 4);
+  const unsigned char* rgb = image.GetData();
+  const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+  const bool masked = !alpha && image.HasMask();
+  const unsigned char mr = masked ? image.GetMaskRed() : 0, mg = masked ? image.GetMaskGreen() : 0,
+                      mb = masked ? image.GetMaskBlue() : 0;
+  auto* out = reinterpret_cast<unsigned char*>(picture.rgba.data());
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* s = rgb + size_t(row) * size_t(w) * 3;
+    const unsigned char* a = alpha ? alpha + size_t(row) * size_t(w) : nullptr;
+    unsigned char* d = out + size_t(h - 1 - row) * size_t(w) * 4;
+    for (int x = 0; x < w; ++x, s += 3, d += 4) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      if (a) {
+        d[3] = *a++;
+      } else if (masked && s[0] == mr && s[1] == mg && s[2] == mb) {
+        d[3] = 0;
+      } else {
+        d[3] = 255;
+      }
+    }
+  }
+  return picture;
+}
+
+wxImage toPalettedImage(const Picture& picture) {
+  const size_t n = size_t(picture.width) * size_t(picture.height);
+  const auto* px = reinterpret_cast<const unsigned char*>(picture.rgba.data());
+  auto opaque = [&](size_t i) { return px[i * 4 + 3] >= 128; };
+  auto key = [&](size_t i) {
+    return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2];
+  };
+
+  // Exact colours when they fit; stop counting once they cannot.
+  std::map<uint32_t, int> colours;
+  bool exact = true;
+  for (size_t i = 0; i < n && exact; ++i)
+    if (opaque(i)) {
+      colours.emplace(key(i), 0);
+      exact = colours.size() <= 255;
+    }
+
+  // Transparent pixels take an opaque neighbour's colour while the palette
+  // is chosen, so they spend no palette entry of their own.
+  Picture filled = picture;
+  auto* f = reinterpret_cast<unsigned char*>(filled.rgba.data());
+  unsigned char fill[3] = {0, 0, 0};
+  for (size_t i = 0; i < n; ++i)
+    if (opaque(i)) {
+      std::copy_n(px + i * 4, 3, fill);
+      break;
+    }
+  for (size_t i = 0; i < n; ++i) {
+    if (!opaque(i)) std::copy_n(fill, 3, f + i * 4);
+    f[i * 4 + 3] = 255;
+  }
+  wxImage image = toWxImage(filled, false);
+
+  std::vector<unsigned char> r, g, b;
+  if (exact) {
+    if (colours.empty()) colours.emplace(uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | fill[2], 0);
+    for (const auto& c : colours) {
+      r.push_back((c.first >> 16) & 0xFF);
+      g.push_back((c.first >> 8) & 0xFF);
+      b.push_back(c.first & 0xFF);
+    }
+  } else {
+    wxImage quantised;
+    wxPalette* palette = nullptr;
+    if (!wxQuantize::Quantize(image, quantised, &palette, 255, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE) ||
+        !palette) {
+      delete palette;
+      throw PictureError("the colour quantiser could not reduce the picture to 256 colours");
+    }
+    std::unique_ptr<wxPalette> owned(palette);
+    for (int i = 0; i < owned->GetColoursCount(); ++i) {
+      unsigned char cr, cg, cb;
+      if (!owned->GetRGB(i, &cr, &cg, &cb)) break;
+      r.push_back(cr);
+      g.push_back(cg);
+      b.push_back(cb);
+    }
+    image = quantised;
+  }
+
+  // The mask colour: one that no palette entry uses.
+  std::vector<uint32_t> used;
+  for (size_t i = 0; i < r.size(); ++i) used.push_back(uint32_t(r[i]) << 16 | uint32_t(g[i]) << 8 | b[i]);
+  std::sort(used.begin(), used.end());
+  uint32_t mask = 0xFF00FF;
+  while (std::binary_search(used.begin(), used.end(), mask)) mask = (mask + 0x010203) & 0xFFFFFF;
+  const unsigned char mr = (mask >> 16) & 0xFF, mg = (mask >> 8) & 0xFF, mb = mask & 0xFF;
+
+  bool anyTransparent = false;
+  unsigned char* rgb = image.GetData();
+  for (int row = 0; row < picture.height; ++row) {
+    const unsigned char* s = px + size_t(picture.height - 1 - row) * size_t(picture.width) * 4;
+    unsigned char* d = rgb + size_t(row) * size_t(picture.width) * 3;
+    for (int x = 0; x < picture.width; ++x, s += 4, d += 3)
+      if (s[3] < 128) {
+        d[0] = mr;
+        d[1] = mg;
+        d[2] = mb;
+        anyTransparent = true;
+      }
+  }
+  if (anyTransparent) {
+    r.push_back(mr);
+    g.push_back(mg);
+    b.push_back(mb);
+    image.SetMaskColour(mr, mg, mb);
+  }
+  image.SetPalette(wxPalette(static_cast<int>(r.size()), r.data(), g.data(), b.data()));
+  return image;
+}
+
+Picture decodePicture(std::string_view bytes, const std::string& name) {
+  if (const auto size = declaredSize(bytes)) {
+    if (size->first > uint64_t(kMaxPictureSide) || size->second > uint64_t(kMaxPictureSide) ||
+        size->first * size->second > kMaxPicturePixels) {
+      throw PictureError(name + ": the picture claims to be " +
+                         sizeText(int64_t(size->first), int64_t(size->second)) +
+                         " pixels, larger than a picture may be here");
+    }
+  }
+  ensureImageHandlers();
+  HandlerMessages log;
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
+  wxImage image;
+  if (bytes.empty() || !image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+    throw PictureError(withReason(name + ": not a picture that can be read (or a damaged one)", log));
+  }
+  if (image.GetWidth() > kMaxPictureSide || image.GetHeight() > kMaxPictureSide) {
+    throw PictureError(name + ": the picture is larger than " + sizeText(kMaxPictureSide, kMaxPictureSide));
+  }
+  return fromWxImage(image);
+}
+
+std::string encodePicture(const Picture& picture, PictureFormat format) {
+  checkPicture(picture, "picture");
+  ensureImageHandlers();
+  HandlerMessages log;
+  // JPEG and BMP files keep colour only; the others keep alpha too.
+  wxImage image = format == PictureFormat::Gif
+                      ? toPalettedImage(picture)
+                      : toWxImage(picture, format == PictureFormat::Png || format == PictureFormat::Tiff);
+  if (format == PictureFormat::Jpeg) image.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+  wxMemoryOutputStream stream;
+  if (!image.SaveFile(stream, bitmapType(format))) {
+    throw PictureError(withReason(std::string("cannot encode the picture as ") + formatName(format), log));
+  }
+  std::string bytes(stream.GetLength(), '\0');
+  stream.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::string readWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path);
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), "cannot read " + path);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void replaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+  const std::string* current = nullptr;
+  try {
+    for (const auto& [path, bytes] : files) {
+      current = &path;
+      writers.push_back(std::make_unique<AtomicFileWriter>(path));
+      writers.back()->write(bytes.data(), bytes.size());
+    }
+    for (size_t i = 0; i < writers.size(); ++i) {
+      current = &files[i].first;
+      writers[i]->commit();
+    }
+  } catch (const std::system_error& e) {
+    // The writer's own text names its temporary file; the user chose `path`.
+    throw std::system_error(e.code(), "cannot write " + *current);
+  }
+}
+
+void replaceFile(const std::string& path, std::string_view bytes) {
+  replaceFiles({{path, std::string(bytes)}});
+}
+
+Picture loadPicture(const std::string& path) { return decodePicture(readWholeFile(path), path); }
+
+void savePicture(const std::string& path, const Picture& picture) {
+  const PictureFormat format = formatForPath(path);
+  checkPicture(picture, path);
+  replaceFile(path, encodePicture(picture, format));
+}
+
+}  // namespace qorl::pictures

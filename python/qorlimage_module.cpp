@@ -1,0 +1,216 @@
+#include "python/qorlimage_module.h"
+
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <system_error>
+
+#include "pictures/animated_gif.h"
+#include "pictures/picture_document.h"
+#include "pictures/picture_exports.h"
+#include "python/sprite_module.h"
+#include "render/offscreen_gl.h"
+
+namespace py = pybind11;
+
+namespace qorl::python {
+
+namespace {
+
+using namespace qorl::pictures;
+
+// Runs `body`, turning the library's failures into the Python exceptions
+// the module promises.
+template <class Body>
+auto translated(Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::system_error& e) {
+    PyErr_SetObject(PyExc_OSError, py::make_tuple(e.code().value(), e.what()).ptr());
+  } catch (const PictureError& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const SpriteError& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const OffscreenGLError& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  throw py::error_already_set();
+}
+
+// str, bytes or os.PathLike, as the file system sees the name.
+std::string pathArgument(py::handle path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+Picture pictureArgument(int width, int height, const py::bytes& rgba, const std::string& what) {
+  Picture picture{width, height, std::string(rgba)};
+  translated([&] {
+    checkPicture(picture, what);
+    return 0;
+  });
+  return picture;
+}
+
+py::tuple pictureResult(Picture picture) {
+  return py::make_tuple(picture.width, picture.height, py::bytes(picture.rgba));
+}
+
+// The document behind a sprite.Sprite, checked as the editor checks one.
+const Sprite& documentArgument(py::handle obj, std::shared_ptr<Sprite>& keep) {
+  keep = spriteFromPython(obj);
+  translated([&] {
+    keep->validate();
+    return 0;
+  });
+  return *keep;
+}
+
+FrameGeometry geometryArgument(const Sprite& sprite, std::optional<int> width, std::optional<int> height,
+                               std::optional<double> zoom, std::optional<int64_t> animation = std::nullopt) {
+  return translated([&] { return chooseGeometry(sprite, width, height, zoom, animation); });
+}
+
+}  // namespace
+
+void bindQorlImageModule(py::module_& m) {
+  m.doc() =
+      "Pictures in and out for plugins, through the toolkit's image handlers, and frames\n"
+      "rendered exactly as the editor's view draws them. Pixels are RGBA bytes with the\n"
+      "bottom row first, as documents store images; animations and frames count from 0.\n"
+      "ValueError for bad arguments or pictures, OSError for files that cannot be read or\n"
+      "written, RuntimeError when there is no display to render on.";
+  m.attr("FRAME_DURATION_MS") = kFrameDurationMs;
+
+  m.def(
+      "load",
+      [](py::handle path) {
+        return pictureResult(translated([&] { return loadPicture(pathArgument(path)); }));
+      },
+      py::arg("path"),
+      "(width, height, rgba) of a picture file in any format the toolkit reads (PNG, BMP,\n"
+      "GIF, JPEG, TGA, TIFF, PCX, PNM, ICO); rows bottom first.");
+  m.def(
+      "save",
+      [](py::handle path, int width, int height, const py::bytes& rgba) {
+        const std::string file = pathArgument(path);
+        const Picture picture = pictureArgument(width, height, rgba, file);
+        translated([&] {
+          savePicture(file, picture);
+          return 0;
+        });
+      },
+      py::arg("path"), py::arg("width"), py::arg("height"), py::arg("rgba"),
+      "Writes a picture, in the format its extension names (.png, .bmp, .jpg, .tif, .gif);\n"
+      "the file is replaced only once the new one is complete. PNG and TIFF keep alpha.");
+  m.def(
+      "save_gif",
+      [](py::handle path, const py::iterable& frames, int delayMs) {
+        const std::string file = pathArgument(path);
+        std::vector<Picture> pictures;
+        for (py::handle item : frames) {
+          const auto [w, h, rgba] = item.cast<std::tuple<int, int, py::bytes>>();
+          pictures.push_back(pictureArgument(w, h, rgba, "frame " + std::to_string(pictures.size() + 1)));
+        }
+        translated([&] {
+          saveAnimatedGif(file, pictures, delayMs);
+          return 0;
+        });
+      },
+      py::arg("path"), py::arg("frames"), py::arg("delay_ms") = kFrameDurationMs,
+      "Writes an animated GIF that loops forever from (width, height, rgba) frames of one\n"
+      "size. Pixels with alpha below 128 are transparent; colours are exact up to 255 per\n"
+      "frame and reduced by the toolkit's quantiser beyond that.");
+  m.def(
+      "render",
+      [](py::handle document, int64_t animation, int64_t frame, int width, int height, double zoom) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        return py::bytes(
+            translated([&] { return FrameRenderer(sprite, geometry).render(animation, frame); }).rgba);
+      },
+      py::arg("sprite"), py::arg("animation"), py::arg("frame"), py::arg("width") = 400,
+      py::arg("height") = 400, py::arg("zoom") = 10.0,
+      "RGBA bytes (bottom row first) of one frame drawn as the view draws it at that size\n"
+      "and zoom. The document is read only; its own textures are left alone.");
+  m.def(
+      "fit_frames",
+      [](py::handle document, std::optional<int64_t> animation) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const FrameGeometry g = translated([&] { return fitFrames(sprite, animation); });
+        return py::make_tuple(g.width, g.height, g.zoom);
+      },
+      py::arg("sprite"), py::arg("animation") = py::none(),
+      "(width, height, zoom): the smallest even square holding every frame (of one\n"
+      "animation, or of all) around the origin, at one sprite pixel per picture pixel.");
+  m.def(
+      "import_pictures",
+      [](const std::vector<py::object>& paths) {
+        std::vector<std::string> files;
+        for (const py::object& p : paths) files.push_back(pathArgument(p));
+        return spriteToPython(std::make_shared<Sprite>(translated([&] { return importPictures(files); })));
+      },
+      py::arg("paths"),
+      "A new document with one RGBA image per picture file and one animation with a frame\n"
+      "per image, each showing its image centred on the origin.");
+  m.def(
+      "import_sheet",
+      [](py::handle path, int columns, int rows) {
+        const std::string file = pathArgument(path);
+        return spriteToPython(
+            std::make_shared<Sprite>(translated([&] { return importSheet(file, columns, rows); })));
+      },
+      py::arg("path"), py::arg("columns"), py::arg("rows"),
+      "A new document from a sheet cut into columns x rows equal cells: one image and one\n"
+      "frame per cell that is not fully transparent, in reading order.");
+  m.def(
+      "export_frames",
+      [](py::handle document, py::handle folder, const std::string& name, std::optional<int> width,
+         std::optional<int> height, std::optional<double> zoom) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const std::string dir = pathArgument(folder);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        return translated([&] { return exportFrames(sprite, dir, name, geometry); });
+      },
+      py::arg("sprite"), py::arg("folder"), py::arg("name"), py::arg("width") = py::none(),
+      py::arg("height") = py::none(), py::arg("zoom") = py::none(),
+      "Renders every frame of every animation to FOLDER/NAME_aA_fF.png (A, F from 1) and\n"
+      "returns the paths. Size and zoom default to fit_frames(sprite).");
+  m.def(
+      "export_sheet",
+      [](py::handle document, py::handle sheetPath, py::handle atlasPath, int columns,
+         std::optional<int> width, std::optional<int> height, std::optional<double> zoom) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const std::string sheet = pathArgument(sheetPath), atlas = pathArgument(atlasPath);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        const SheetLayout layout =
+            translated([&] { return exportSheet(sprite, sheet, atlas, geometry, columns); });
+        return py::make_tuple(layout.width(), layout.height());
+      },
+      py::arg("sprite"), py::arg("sheet_path"), py::arg("atlas_path"), py::arg("columns") = 0,
+      py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
+      "Renders every frame into one PNG sheet (cells in rows; columns 0 = about square) and\n"
+      "writes its JSON hash atlas; returns the sheet's (width, height).");
+  m.def(
+      "export_gif",
+      [](py::handle document, int64_t animation, py::handle path, int delayMs, std::optional<int> width,
+         std::optional<int> height, std::optional<double> zoom) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const std::string file = pathArgument(path);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, animation);
+        translated([&] {
+          exportGif(sprite, animation, file, geometry, delayMs);
+          return 0;
+        });
+      },
+      py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("delay_ms") = kFrameDurationMs,
+      py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
+      "Renders one animation to a looping GIF, delay_ms per frame. Size and zoom default to\n"
+      "fit_frames(sprite, animation).");
+}
+
+}  // namespace qorl::python

@@ -1,0 +1,271 @@
+#include "render/drawing.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/sprite.h"
+#include "render/texture_pixels.h"
+
+namespace qorl {
+
+// The texture names a sprite made, shared by its copies (which share its
+// attributes too) and deleted when the last of them goes.
+struct DrawingTextures {
+  std::vector<GLuint> names;
+
+  void release() {
+    // Without a current context there is nothing to delete them from (the
+    // context that owned them is gone, and its names with it).
+    if (!names.empty() && glGetString(GL_VERSION) != nullptr) {
+      glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+    }
+    names.clear();
+  }
+  ~DrawingTextures() { release(); }
+};
+
+namespace {
+
+GLint maxTextureSize() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  return maxSize;
+}
+
+std::string textureWhere(int64_t index) { return "texture " + std::to_string(index); }
+
+const List& listAttr(const Sprite& sprite, const char* name) {
+  try {
+    return sprite.attr(name).asList();
+  } catch (const SpriteError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SpriteError(std::string("attribute '") + name + "': " + e.what());
+  }
+}
+
+void checkIndex(int64_t index, size_t size, const char* what) {
+  if (index < 0 || static_cast<uint64_t>(index) >= size) {
+    throw std::out_of_range(std::string(what) + " index " + std::to_string(index) + " out of range (" +
+                            std::to_string(size) + (size == 1 ? " entry)" : " entries)"));
+  }
+}
+
+}  // namespace
+
+int _bestsize(int64_t dim) { return bestTextureSize(dim, maxTextureSize()); }
+
+namespace {
+
+// The texture names `sprite` owns, made on first use.
+DrawingTextures& texturesOf(const Sprite& sprite) {
+  std::shared_ptr<void>& state = sprite.layerState();
+  if (!state) state = std::make_shared<DrawingTextures>();
+  return *static_cast<DrawingTextures*>(state.get());
+}
+
+}  // namespace
+
+bool hasCurrentContext() { return glGetString(GL_VERSION) != nullptr; }
+
+void releaseDrawing(Sprite& sprite) {
+  if (sprite.layerState()) texturesOf(sprite).release();
+}
+
+void initDrawing(Sprite& sprite) {
+  DrawingTextures& drawing = texturesOf(sprite);
+  drawing.release();
+
+  const int64_t ntex = sprite.ntextures();
+  const int64_t nIndexed = sprite.nImages();
+  if (ntex < 0) throw SpriteError("ntextures is negative (" + std::to_string(ntex) + ")");
+  const List& indexed = sprite.images();
+  const List& rgba = sprite.rgbaImages();
+  // Names are made only for texture indices that have an image entry: a
+  // count beyond them is reported at the first missing index below, and a
+  // huge count read from a file must not make GL allocate names for it.
+  const int64_t firstMissing = static_cast<int64_t>(indexed.size()) < nIndexed
+                                   ? static_cast<int64_t>(indexed.size())
+                                   : nIndexed + static_cast<int64_t>(rgba.size());
+  const int64_t nNames = std::max<int64_t>(0, std::min(ntex, firstMissing));
+
+  std::vector<GLuint> names(static_cast<size_t>(nNames));
+  if (nNames > 0) glGenTextures(static_cast<GLsizei>(nNames), names.data());
+  drawing.names = names;
+  List textureList;
+  textureList.reserve(names.size());
+  for (GLuint name : names) textureList.emplace_back(static_cast<int64_t>(name));
+  sprite.setAttr("textures", Value::list(std::move(textureList)));
+  Value texsizeValue = Value::list();
+  sprite.setAttr("texsize", texsizeValue);
+  List& texsize = texsizeValue.asList();  // shared with the attribute: filled as textures are
+
+  const GLint maxSize = maxTextureSize();
+  for (int64_t i = 0; i < ntex; ++i) {
+    if (i >= nNames) {
+      throw SpriteError(textureWhere(i) + ": the sprite has " + std::to_string(ntex) + " textures but only " +
+                        std::to_string(i) + " images");
+    }
+    const TexturePixels texels = texturePixels(sprite, i, maxSize);
+    glBindTexture(GL_TEXTURE_2D, names[static_cast<size_t>(i)]);
+    // Filtering first: with the initial mipmap filter still set, the GL may
+    // reserve storage for a whole mipmap chain when the image arrives.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // The image already sits centred in its zero-filled field: one upload
+    // gives the same texels as clearing the texture and sub-loading the image.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texels.width(), texels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    texsize.push_back(Value::tuple({Value(texels.width()), Value(texels.height())}));
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+}
+
+namespace {
+
+// One subframe's fields, all read (and checked) before anything is drawn.
+struct SubframeFields {
+  double x, y, imageNum, direction, red, green, blue, alpha, scaleX, scaleY, rgba;
+};
+
+SubframeFields readSubframe(const Value& subframe) {
+  SubframeFields f;
+  double* const slots[11] = {&f.x,    &f.y,     &f.imageNum, &f.direction, &f.red, &f.green,
+                             &f.blue, &f.alpha, &f.scaleX,   &f.scaleY,    &f.rgba};
+  for (int k = 0; k < 11; ++k) {
+    const Value& v = recordField(subframe, kSubframeKeys[k]);
+    if (!v.isNumber()) {
+      throw SpriteError(std::string("subframe '") + kSubframeKeys[k] + "' must be a number, not " +
+                        v.typeName());
+    }
+    *slots[k] = v.asReal();
+  }
+  return f;
+}
+
+// Where and how one subframe is drawn: its fields, its texture and the
+// texture's size in texels.
+struct Quad {
+  SubframeFields f;
+  GLuint texture;
+  double sizeX, sizeY;
+};
+
+// Calls `use` with each subframe of the frame that draws something, in
+// drawing order. Every index and field is checked first, so a fault throws
+// before `use` sees that subframe.
+template <class Use>
+void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use) {
+  const List& anims = sprite.animations();
+  checkIndex(nanim, anims.size(), "animation");
+  const Value& animation = anims[static_cast<size_t>(nanim)];
+  if (!animation.isList())
+    throw SpriteError(std::string("an animation must be a list, not ") + animation.typeName());
+  const List& frames = animation.asList();
+  checkIndex(nframe, frames.size(), "frame");
+  const Value& subframesValue = recordField(frames[static_cast<size_t>(nframe)], "subframes");
+  if (!subframesValue.isList()) {
+    throw SpriteError(std::string("frame 'subframes' must be a list, not ") + subframesValue.typeName());
+  }
+  const List& subframes = subframesValue.asList();
+  // Looked up only once a subframe needs them: a frame whose subframes all
+  // show nothing draws without them.
+  const List* textures = nullptr;
+  const List* texsizes = nullptr;
+  int64_t nIndexed = -1;
+
+  for (const Value& subframe : subframes) {
+    Quad quad{readSubframe(subframe), 0, 0.0, 0.0};
+    const SubframeFields& f = quad.f;
+    if (f.imageNum < 0) continue;
+    if (f.imageNum != std::floor(f.imageNum) || f.imageNum > 9.0e18) {
+      throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f.imageNum));
+    }
+    if (f.rgba != 0 && nIndexed < 0) nIndexed = sprite.nImages();
+    const int64_t t = static_cast<int64_t>(f.imageNum) + (f.rgba != 0 ? nIndexed : 0);
+    if (!textures) {
+      textures = &listAttr(sprite, "textures");
+      texsizes = &listAttr(sprite, "texsize");
+    }
+    const List& texsize = *texsizes;
+    checkIndex(t, textures->size(), "texture");
+    checkIndex(t, texsize.size(), "texture size");
+    try {
+      const Value& size = texsize[static_cast<size_t>(t)];
+      const std::vector<Value>& pair = size.isList() ? static_cast<const std::vector<Value>&>(size.asList())
+                                                     : static_cast<const std::vector<Value>&>(size.asTuple());
+      if (pair.size() != 2) throw SpriteError("a texture size must be a pair");
+      quad.sizeX = pair[0].asReal();
+      quad.sizeY = pair[1].asReal();
+      quad.texture = static_cast<GLuint>((*textures)[static_cast<size_t>(t)].asInt());
+    } catch (const std::out_of_range&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw SpriteError(textureWhere(t) + ": " + e.what());
+    }
+    use(quad);
+  }
+}
+
+}  // namespace
+
+void draw(const Sprite& sprite, int64_t nanim, int64_t nframe) {
+  forEachQuad(sprite, nanim, nframe, [](const Quad& quad) {
+    const SubframeFields& f = quad.f;
+    glBindTexture(GL_TEXTURE_2D, quad.texture);
+    glPushMatrix();
+    glScalef(0.02f, 0.02f, 0.0f);
+    glTranslatef(static_cast<float>(2.0 * f.x), static_cast<float>(2.0 * -f.y), 0.0f);
+    glScalef(static_cast<float>(f.scaleX * quad.sizeX), static_cast<float>(f.scaleY * quad.sizeY), 0.0f);
+    glBegin(GL_QUADS);
+    glColor4f(static_cast<float>(f.red / 255.0), static_cast<float>(f.green / 255.0),
+              static_cast<float>(f.blue / 255.0), static_cast<float>(f.alpha / 255.0));
+    // With "direction" 0 the first texel column lies along the right edge:
+    // the image is mirrored left to right.
+    const float uLeft = f.direction == 0 ? 1.0f : 0.0f;
+    const float uRight = 1.0f - uLeft;
+    glTexCoord2f(uLeft, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glTexCoord2f(uRight, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glTexCoord2f(uRight, 1.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(uLeft, 1.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glEnd();
+    glPopMatrix();
+  });
+}
+
+std::optional<SceneRect> frameBounds(const Sprite& sprite, int64_t nanim, int64_t nframe) {
+  std::optional<SceneRect> bounds;
+  forEachQuad(sprite, nanim, nframe, [&](const Quad& quad) {
+    // The same placement as draw(): centre (0.04 x, -0.04 y), half sides
+    // 0.02 * scale * texture size.
+    const double cx = 0.04 * quad.f.x, cy = -0.04 * quad.f.y;
+    const double hx = std::fabs(0.02 * quad.f.scaleX * quad.sizeX);
+    const double hy = std::fabs(0.02 * quad.f.scaleY * quad.sizeY);
+    if (!(hx > 0 && hy > 0) || !std::isfinite(cx + cy + hx + hy)) return;  // draws nothing measurable
+    const SceneRect r{cx - hx, cy - hy, cx + hx, cy + hy};
+    if (!bounds) {
+      bounds = r;
+    } else {
+      bounds->left = std::min(bounds->left, r.left);
+      bounds->bottom = std::min(bounds->bottom, r.bottom);
+      bounds->right = std::max(bounds->right, r.right);
+      bounds->top = std::max(bounds->top, r.top);
+    }
+  });
+  return bounds;
+}
+
+}  // namespace qorl

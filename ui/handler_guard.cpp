@@ -1,9 +1,0 @@
-#include "ui/handler_guard.h"
-
-#include "pluginhost/plugin_call.h"
-
-namespace qorl::ui {
-
-void reportHandlerError(const char* where) noexcept { qorl::plugins::printCurrentError(where); }
-
-}  // namespace qorl::ui

@@ -1,7 +1,0 @@
-// `qorlimage` as an extension file beside the executable, loaded through the
-// extension table when a plugin imports it.
-#include <pybind11/pybind11.h>
-
-#include "ui/pictures/qorlimage_module.h"
-
-PYBIND11_MODULE(qorlimage, m) { qorl::python::bindQorlImageModule(m); }

@@ -1,7 +1,0 @@
-// The module `qorl` built into a program that embeds the interpreter (the
-// GUI tests); the editor ships it in its extension file (qorl_extension.cpp).
-#include <pybind11/embed.h>
-
-#include "ui/qorl_module.h"
-
-PYBIND11_EMBEDDED_MODULE(qorl, m) { qorl::ui::bindQorlModule(m); }

@@ -1,7 +1,0 @@
-// The module `qorl`, exported by the editor's extension file next to
-// `qorlapp` (the extension table lists the file under both names).
-#include <pybind11/pybind11.h>
-
-#include "ui/qorl_module.h"
-
-PYBIND11_MODULE(qorl, m) { qorl::ui::bindQorlModule(m); }
