@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/inbetweens.h"
 #include "python/document_views.h"
 #include "python/value_conversion.h"
 #include "render/drawing.h"
@@ -226,6 +227,21 @@ void bindSpriteModule(py::module_& m) {
       py::arg("dim"),
       "The texture size for an image side: the smallest power of two not below min(dim, the largest "
       "texture size).");
+
+  m.def(
+      "inbetweens",
+      [](py::handle first, py::handle second, int count, const std::string& easing) {
+        const qorl::Easing curve = qorl::easingNamed(easing);
+        const Value a = fromPython(first, Role::Frame, kFrameLevel, StorePath{"first"});
+        const Value b = fromPython(second, Role::Frame, kFrameLevel, StorePath{"second"});
+        py::list frames;
+        for (Value& frame : qorl::inbetweenFrames(a, b, count, curve))
+          frames.append(recordView(std::move(frame), Role::Frame, kFrameLevel));
+        return frames;
+      },
+      py::arg("first"), py::arg("second"), py::arg("count"), py::arg("easing") = "linear",
+      "The count (1 to 100) new frame records between key frames first and second, their subframes\n"
+      "moved along the easing: \"linear\", \"ease in\", \"ease out\" or \"ease in-out\".");
 
   // Let isinstance(view, collections.abc.MutableSequence) and friends hold.
   try {

@@ -286,6 +286,34 @@ TEST_F(PyView, RecordOperations) {
   EXPECT_NO_THROW(cxx(eval("s"))->validate());
 }
 
+// Headless scripts make in-betweens from live frames or plain dicts and
+// put them into an animation.
+TEST_F(PyView, InbetweensFromTheModule) {
+  run(R"(
+    s = make()
+    anim = s.animations[0]
+    made = sprite.inbetweens(anim[0], {"extraX": 99999, "extraY": 99999,
+                                        "subframes": [subframe(x=-3, alpha=0)]}, 2)
+    assert [f["subframes"][0]["x"] for f in made] == [-1, -2], made
+    assert [f["subframes"][0]["alpha"] for f in made] == [170, 85]
+    eased = sprite.inbetweens(anim[0], anim[1], 1, easing="ease in")
+    subs = eased[0]["subframes"]
+    assert subs[0]["x"] == 1 and len(subs) == 2 and subs[1]["rgba"] == 1
+    anim[1:1] = made
+    assert s.getNFrames(0) == 4
+    for bad, error in [(lambda: sprite.inbetweens(anim[0], anim[1], 0), ValueError),
+                       (lambda: sprite.inbetweens(anim[0], anim[1], 1, "bounce"), ValueError),
+                       (lambda: sprite.inbetweens(anim[0], {"extraX": 0}, 1), KeyError)]:
+        try:
+            bad()
+        except error:
+            pass
+        else:
+            raise AssertionError("no error")
+  )");
+  EXPECT_NO_THROW(cxx(eval("s"))->validate());
+}
+
 struct ErrorCase {
   const char* statement;
   PyObject* type;
