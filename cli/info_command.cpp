@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "model/frame_timing.h"
 
 namespace qorl::cli {
 namespace {
@@ -42,7 +43,8 @@ int runInfo(const Args& args) {
     const List& animFrames = animations[a].asList();
     size_t animSubframes = 0;
     for (const Value& frame : animFrames) animSubframes += recordField(frame, "subframes").asList().size();
-    std::printf("animation %zu: %zu frames, %zu subframes\n", a + 1, animFrames.size(), animSubframes);
+    std::printf("animation %zu: %zu frames, %zu subframes, %lld ms\n", a + 1, animFrames.size(),
+                animSubframes, static_cast<long long>(animationDuration(animFrames)));
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw CommandError("cannot write to standard output");
   return kExitOk;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/sprite_file.h"
+#include "model/frame_timing.h"
 #include "model/sprite.h"
 #include "platform/version.h"
 #include "tests/support/files.h"
@@ -198,7 +199,9 @@ assert d["texsize"][0] == {"$tuple": [32, 64]}
 }
 
 TEST_F(Cli, InfoReportsCountsAndSizes) {
-  qorl::writeSpriteFile(animatedDocument(), path("a.sprite").string());
+  qorl::Sprite document = animatedDocument();
+  qorl::setFrameDuration(document.animations()[2].asList()[0], 40);
+  qorl::writeSpriteFile(document, path("a.sprite").string());
   const Result r = run({"info", path("a.sprite").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "file: " + path("a.sprite").string() +
@@ -212,9 +215,9 @@ TEST_F(Cli, InfoReportsCountsAndSizes) {
                        "image #0: indexed 30x50\n"
                        "image #1: indexed 3x2\n"
                        "image #2: RGBA 2x2\n"
-                       "animation 1: 2 frames, 3 subframes\n"
-                       "animation 2: 1 frames, 1 subframes\n"
-                       "animation 3: 2 frames, 1 subframes\n");
+                       "animation 1: 2 frames, 3 subframes, 200 ms\n"
+                       "animation 2: 1 frames, 1 subframes, 100 ms\n"
+                       "animation 3: 2 frames, 1 subframes, 140 ms\n");
 }
 
 struct BadFile {
