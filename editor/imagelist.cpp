@@ -20,6 +20,7 @@ wxBitmap bitmapOf(const qorl::Thumbnail& thumbnail) {
   // black pixel.
   if (thumbnail.width <= 0 || thumbnail.height <= 0) return wxBitmap(wxImage(1, 1, true));
   wxImage image(thumbnail.width, thumbnail.height, false);
+  if (!image.IsOk()) return wxBitmap(wxImage(1, 1, true));
   std::memcpy(image.GetData(), thumbnail.rgb.data(), thumbnail.rgb.size());
   return wxBitmap(image);
 }

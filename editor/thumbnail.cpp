@@ -1,5 +1,7 @@
 #include "editor/thumbnail.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace qorl {
@@ -14,12 +16,20 @@ bool holdsPixels(int64_t width, int64_t height, size_t bytes, uint64_t perPixel)
   return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * perPixel == bytes;
 }
 
-Thumbnail blank(int64_t width, int64_t height) {
+Thumbnail blank(ThumbnailSize size) {
   Thumbnail t;
-  t.width = static_cast<int>(width);
-  t.height = static_cast<int>(height);
-  t.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  t.width = size.width;
+  t.height = size.height;
+  t.rgb.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3);
   return t;
+}
+
+// For each thumbnail column (or row), the image column (row) it shows.
+std::vector<int64_t> nearestSource(int thumbnailSide, int64_t imageSide) {
+  std::vector<int64_t> source(static_cast<size_t>(thumbnailSide));
+  for (int i = 0; i < thumbnailSide; ++i)
+    source[i] = static_cast<int64_t>((2 * static_cast<__int128>(i) + 1) * imageSide / (2 * thumbnailSide));
+  return source;
 }
 
 // Sizes of a triple (width, height, pixels) from the document.
@@ -41,18 +51,27 @@ ImageEntry entryOf(const Value& image) {
 
 }  // namespace
 
-Thumbnail paletteThumbnail(int64_t width, int64_t height, const std::string& indices,
-                           const std::string& pal) {
+ThumbnailSize thumbnailSize(int64_t width, int64_t height) {
+  if (width * height <= kMaxThumbnailPixels) return {static_cast<int>(width), static_cast<int>(height)};
+  const double scale =
+      static_cast<double>(kOversizeThumbnailSide) / static_cast<double>(std::max(width, height));
+  return {static_cast<int>(std::clamp<int64_t>(std::llround(width * scale), 1, kOversizeThumbnailSide)),
+          static_cast<int>(std::clamp<int64_t>(std::llround(height * scale), 1, kOversizeThumbnailSide))};
+}
+
+Thumbnail paletteThumbnail(int64_t width, int64_t height, std::string_view indices, std::string_view pal) {
   if (!holdsPixels(width, height, indices.size(), 1) || pal.size() < 1024) return {};
-  Thumbnail t = blank(width, height);
-  for (int64_t y = 0; y < height; ++y) {
+  Thumbnail t = blank(thumbnailSize(width, height));
+  const std::vector<int64_t> columns = nearestSource(t.width, width);
+  const std::vector<int64_t> rows = nearestSource(t.height, height);
+  for (int y = 0; y < t.height; ++y) {
     // Thumbnail row y (from the top) is stored row height-1-y; column x is
     // stored column width-1-x.
     const unsigned char* row =
-        reinterpret_cast<const unsigned char*>(indices.data()) + (height - 1 - y) * width;
-    uint8_t* out = t.rgb.data() + y * width * 3;
-    for (int64_t x = 0; x < width; ++x) {
-      const size_t entry = 4u * row[width - 1 - x];
+        reinterpret_cast<const unsigned char*>(indices.data()) + (height - 1 - rows[y]) * width;
+    uint8_t* out = t.rgb.data() + static_cast<size_t>(y) * t.width * 3;
+    for (int x = 0; x < t.width; ++x) {
+      const size_t entry = 4u * row[width - 1 - columns[x]];
       out[3 * x] = static_cast<uint8_t>(pal[entry]);
       out[3 * x + 1] = static_cast<uint8_t>(pal[entry + 1]);
       out[3 * x + 2] = static_cast<uint8_t>(pal[entry + 2]);
@@ -61,19 +80,22 @@ Thumbnail paletteThumbnail(int64_t width, int64_t height, const std::string& ind
   return t;
 }
 
-Thumbnail rgbaThumbnail(int64_t width, int64_t height, const std::string& rgba) {
+Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba) {
   if (!holdsPixels(width, height, rgba.size(), 4)) return {};
-  Thumbnail t = blank(width, height);
-  for (int64_t y = 0; y < height; ++y) {
+  Thumbnail t = blank(thumbnailSize(width, height));
+  const std::vector<int64_t> columns = nearestSource(t.width, width);
+  const std::vector<int64_t> rows = nearestSource(t.height, height);
+  for (int y = 0; y < t.height; ++y) {
     const unsigned char* row =
-        reinterpret_cast<const unsigned char*>(rgba.data()) + (height - 1 - y) * width * 4;
-    uint8_t* out = t.rgb.data() + y * width * 3;
-    for (int64_t x = 0; x < width; ++x) {
-      const unsigned alpha = row[4 * x + 3];
+        reinterpret_cast<const unsigned char*>(rgba.data()) + (height - 1 - rows[y]) * width * 4;
+    uint8_t* out = t.rgb.data() + static_cast<size_t>(y) * t.width * 3;
+    for (int x = 0; x < t.width; ++x) {
+      const unsigned char* pixel = row + 4 * columns[x];
+      const unsigned alpha = pixel[3];
       const bool light = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
       const unsigned back = light ? kCheckerLight : kCheckerDark;
       for (int c = 0; c < 3; ++c)
-        out[3 * x + c] = static_cast<uint8_t>((row[4 * x + c] * alpha + back * (255 - alpha) + 127) / 255);
+        out[3 * x + c] = static_cast<uint8_t>((pixel[c] * alpha + back * (255 - alpha) + 127) / 255);
     }
   }
   return t;

@@ -10,11 +10,15 @@
 //    blended by its alpha, so transparent parts stay visible.
 // An image whose pixel string does not hold exactly its width x height
 // pixels (or whose palette is short) gets an empty thumbnail (0 x 0)
-// instead of one read past its bytes.
+// instead of one read past its bytes. An image larger than the toolkit can
+// hold as one picture (its buffers are sized by an int: about 715 million
+// pixels) gets a thumbnail scaled down to fit kOversizeThumbnailSide
+// squared, proportions kept, each pixel the one nearest in the image.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/sprite.h"
@@ -32,8 +36,19 @@ constexpr int kCheckerSquare = 4;
 constexpr uint8_t kCheckerLight = 0xcc;
 constexpr uint8_t kCheckerDark = 0x88;
 
-Thumbnail paletteThumbnail(int64_t width, int64_t height, const std::string& indices, const std::string& pal);
-Thumbnail rgbaThumbnail(int64_t width, int64_t height, const std::string& rgba);
+// The largest number of pixels a thumbnail is made with at full size.
+constexpr int64_t kMaxThumbnailPixels = 0x7fffffff / 4;
+constexpr int kOversizeThumbnailSide = 4096;
+
+struct ThumbnailSize {
+  int width = 0;
+  int height = 0;
+};
+// The thumbnail's size for an image of width x height (both at least 1).
+ThumbnailSize thumbnailSize(int64_t width, int64_t height);
+
+Thumbnail paletteThumbnail(int64_t width, int64_t height, std::string_view indices, std::string_view pal);
+Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba);
 
 // The thumbnail of texture index k (palette images first, then RGBA images).
 // Throws SpriteError when k names no image.

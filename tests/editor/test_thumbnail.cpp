@@ -1,6 +1,7 @@
 // The image list's pictures, from document pixels: orientation, colours,
 // alpha over the checkerboard, and images that do not hold their pixels.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string>
 #include <vector>
@@ -109,6 +110,50 @@ TEST(Thumbnail, TextureIndicesCountPaletteImagesFirst) {
   EXPECT_EQ(at(thumbnailOf(s, 2), 0, 0), (RGB{10, 20, 30}));
   EXPECT_THAT([&] { thumbnailOf(s, 3); }, test::FailsWith<SpriteError>("texture index 3"));
   EXPECT_THAT([&] { thumbnailOf(s, -1); }, test::FailsWith<SpriteError>("names no image"));
+}
+
+// Pixels of a huge image without allocating them: zero pages, mapped only
+// where they are read.
+class UntouchedPixels {
+ public:
+  explicit UntouchedPixels(size_t bytes) : bytes_(bytes) {
+    data_ = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  }
+  ~UntouchedPixels() {
+    if (data_ != MAP_FAILED) munmap(data_, bytes_);
+  }
+  bool ok() const { return data_ != MAP_FAILED; }
+  std::string_view view() const { return {static_cast<const char*>(data_), bytes_}; }
+
+ private:
+  size_t bytes_;
+  void* data_;
+};
+
+// Past the toolkit's limit a thumbnail is scaled down (proportions kept)
+// instead of a picture the toolkit cannot hold; below it, nothing changes.
+TEST(Thumbnail, ImagesPastTheToolkitsLimitAreScaledDown) {
+  EXPECT_EQ(thumbnailSize(20000, 20000).width, 20000);
+  const ThumbnailSize wide = thumbnailSize(60000, 27000);
+  EXPECT_EQ(wide.width, kOversizeThumbnailSide);
+  EXPECT_EQ(wide.height, 1843);
+  EXPECT_EQ(thumbnailSize(2000000000, 1).height, 1);
+
+  const int64_t side = 27000;
+  UntouchedPixels rgba(size_t(side) * side * 4);
+  ASSERT_TRUE(rgba.ok());
+  const Thumbnail t = rgbaThumbnail(side, side, rgba.view());
+  ASSERT_EQ(t.width, kOversizeThumbnailSide);
+  ASSERT_EQ(t.height, kOversizeThumbnailSide);
+  // Transparent black everywhere: the checkerboard shows.
+  EXPECT_EQ(at(t, 0, 0), (RGB{kCheckerLight, kCheckerLight, kCheckerLight}));
+  EXPECT_EQ(at(t, kCheckerSquare, 0), (RGB{kCheckerDark, kCheckerDark, kCheckerDark}));
+
+  UntouchedPixels indices(size_t(side) * side);
+  ASSERT_TRUE(indices.ok());
+  const Thumbnail p = paletteThumbnail(side, side, indices.view(), testPalette());
+  ASSERT_EQ(p.width, kOversizeThumbnailSide);
+  EXPECT_EQ(at(p, 100, 100), paletteColour(0));
 }
 
 }  // namespace
