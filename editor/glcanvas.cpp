@@ -104,6 +104,28 @@ bool qorlGLCanvas::RedrawGL() {
   return true;
 }
 
+qorlGLCanvas::Grab qorlGLCanvas::grabPicture() {
+  if (!MakeCurrent()) return {};
+  if (!inited) {
+    inited = true;
+    InitGL();
+  }
+  qorl::beginScenePicture(zoom);
+  if (mediator && !callMediator(mediator, "draw", [this] { mediator->draw(); })) return {};
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  Grab grab;
+  grab.width = viewport[2];
+  grab.height = viewport[3];
+  grab.rgba.resize(static_cast<size_t>(grab.width) * static_cast<size_t>(grab.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(viewport[0], viewport[1], grab.width, grab.height, GL_RGBA, GL_UNSIGNED_BYTE,
+               grab.rgba.data());
+  SwapBuffers();
+  return grab;
+}
+
 void qorlGLCanvas::InitGL() { qorl::initSceneGL(); }
 
 void qorlGLCanvas::OnSize(wxSizeEvent&) {

@@ -4,6 +4,8 @@
 
 #include <wx/glcanvas.h>
 
+#include <string>
+
 class wxMouseEvent;
 
 // What the view needs of the window that hosts it (the main window).
@@ -31,6 +33,15 @@ class qorlGLCanvas : public wxGLCanvas {
   void OnSize(wxSizeEvent& event);
   void OnEraseBackground(wxEraseEvent& event);
   void wheel(wxMouseEvent& event);
+
+  // The view's picture as a repaint makes it now (redrawn, then shown):
+  // RGBA rows bottom first, alpha as drawn. 0 x 0 when the view cannot draw.
+  struct Grab {
+    int width = 0;
+    int height = 0;
+    std::string rgba;
+  };
+  Grab grabPicture();
 
   wxGLContext* GetContext() const { return context_; }
   bool MakeCurrent();  // SetCurrent with this view's context

@@ -153,6 +153,25 @@ class ViewTest : public ::testing::Test {
   std::unique_ptr<Sprite> sprite_;
 };
 
+// What a script grabs is what the window shows, bottom row first.
+TEST_F(ViewTest, GrabbedPictureIsWhatTheViewShows) {
+  showAndPaint();
+  useSquare(30, RGBA{255, 0, 0, 255});
+  repaint();
+  const qorlGLCanvas::Grab grab = canvas_->grabPicture();
+  const Picture window = shown();
+  ASSERT_EQ(grab.width, window.width);
+  ASSERT_EQ(grab.height, window.height);
+  int red = 0, differ = 0;
+  for (size_t i = 0; i < grab.rgba.size(); i += 4) {
+    const auto* g = reinterpret_cast<const uint8_t*>(&grab.rgba[i]);
+    if (g[0] > 200 && g[1] < 50) ++red;
+    if (g[0] != window.data[i] || g[1] != window.data[i + 1] || g[2] != window.data[i + 2]) ++differ;
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(differ, 0);
+}
+
 void sendWheel(qorlGLCanvas* canvas, int rotation, wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL) {
   wxMouseEvent event(wxEVT_MOUSEWHEEL);
   event.SetEventObject(canvas);
