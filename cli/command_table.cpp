@@ -18,8 +18,10 @@ const Command kCommands[] = {
     {"thumbnail", "FILE OUT.png SIZE", "the first frame, cut to what it shows and fitted into SIZE x SIZE",
      true},
     {"import", "IMAGE... -o OUT.sprite", "a new document with one image and one frame per picture", true},
-    {"sheet", "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--columns N]",
-     "every frame on one PNG sheet, with a JSON hash atlas for game engines", true},
+    {"sheet",
+     "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--pack maxrects|grid] [--padding N] "
+     "[--extrude N] [--power-of-two] [--max-size N] [--format hash|array] [--columns N]",
+     "every frame on one PNG sheet, trimmed and packed, with a JSON atlas for game engines", true},
     {"gif", "FILE -o OUT.gif [--anim N] [--size WxH] [--zoom Z]", "one animation as a looping GIF", true},
 };
 

@@ -17,8 +17,9 @@ namespace {
 
 using namespace qorl::pictures;
 
-// The words of a command line: positional arguments, and options that each
-// take one value, only those listed in `known`.
+// The words of a command line: positional arguments, options that each
+// take one value (those listed in `known`) and switches without one
+// (`switches`, stored with the value "").
 struct ParsedArgs {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
@@ -31,18 +32,20 @@ struct ParsedArgs {
   }
 };
 
-ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, const Command& command) {
+ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, const Command& command,
+                     const std::vector<std::string>& switches = {}) {
   const std::string usage = std::string("usage: qorl-sprite ") + command.name + " " + command.arguments;
   ParsedArgs parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() > 1 && a[0] == '-') {
-      if (std::find(known.begin(), known.end(), a) == known.end())
+      const bool isSwitch = std::find(switches.begin(), switches.end(), a) != switches.end();
+      if (!isSwitch && std::find(known.begin(), known.end(), a) == known.end())
         throw UsageError("unknown option " + a + "\n" + usage);
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value\n" + usage);
+      if (!isSwitch && i + 1 >= args.size()) throw UsageError(a + " needs a value\n" + usage);
       for (const auto& [key, v] : parsed.options)
         if (key == a) throw UsageError(a + " given twice\n" + usage);
-      parsed.options.emplace_back(a, args[++i]);
+      parsed.options.emplace_back(a, isSwitch ? std::string() : args[++i]);
     } else {
       parsed.positional.push_back(a);
     }
@@ -97,31 +100,72 @@ int runImport(const Args& args) {
   return kExitOk;
 }
 
+namespace {
+
+// One of `choices` for option `name`, or the first when it is left out.
+std::string choice(const ParsedArgs& parsed, const std::string& name,
+                   const std::vector<std::string>& choices) {
+  const std::optional<std::string> value = parsed.option(name);
+  if (!value) return choices.front();
+  if (std::find(choices.begin(), choices.end(), *value) == choices.end()) {
+    std::string list;
+    for (const std::string& c : choices) list += (list.empty() ? "" : " or ") + c;
+    throw UsageError(name + " needs " + list + ", not \"" + *value + "\"");
+  }
+  return *value;
+}
+
+SheetOptions sheetOptions(const ParsedArgs& parsed) {
+  SheetOptions o;
+  const bool grid = choice(parsed, "--pack", {"maxrects", "grid"}) == "grid";
+  o.packing = grid ? SheetPacking::Grid : SheetPacking::MaxRects;
+  for (const char* only : grid ? std::vector<const char*>{"--padding", "--extrude", "--power-of-two"}
+                               : std::vector<const char*>{"--columns"}) {
+    if (parsed.option(only))
+      throw UsageError(std::string(only) + " applies to --pack " + (grid ? "maxrects" : "grid") + " only");
+  }
+  auto number = [&](const char* name, int64_t low, int64_t high, int fallback) {
+    const std::optional<std::string> value = parsed.option(name);
+    return value ? static_cast<int>(parseWholeNumber(name, *value, low, high)) : fallback;
+  };
+  o.columns = number("--columns", 1, kMaxPictureSide, 0);
+  o.padding = number("--padding", 0, kMaxPadding, o.padding);
+  o.extrude = number("--extrude", 0, kMaxExtrude, 0);
+  o.maxSize = number("--max-size", 1, kMaxPictureSide, kMaxPictureSide);
+  o.powerOfTwo = parsed.option("--power-of-two").has_value();
+  o.format = choice(parsed, "--format", {"hash", "array"}) == "hash" ? AtlasFormat::Hash : AtlasFormat::Array;
+  return o;
+}
+
+}  // namespace
+
 int runSheet(const Args& args) {
   const Command& command = findCommand("sheet");
-  const ParsedArgs parsed = parseArgs(args, {"-o", "--data", "--size", "--zoom", "--columns"}, command);
+  const ParsedArgs parsed = parseArgs(args,
+                                      {"-o", "--data", "--size", "--zoom", "--columns", "--pack", "--padding",
+                                       "--extrude", "--max-size", "--format"},
+                                      command, {"--power-of-two"});
   oneDocument(parsed, command);
   const std::string sheetPath = required(parsed, "-o", command),
                     atlasPath = required(parsed, "--data", command);
   if (formatForPath(sheetPath) != PictureFormat::Png)
     throw UsageError("the sheet is a PNG picture: name it .png, not " + sheetPath);
-  const int columns =
-      static_cast<int>(parsed.option("--columns")
-                           ? parseWholeNumber("--columns", *parsed.option("--columns"), 1, kMaxPictureSide)
-                           : 0);
+  const SheetOptions options = sheetOptions(parsed);
   const std::string& input = parsed.positional[0];
   checkOutputs({sheetPath, atlasPath}, {input});
   const Sprite sprite = loadDocument(input);
   const FrameGeometry geometry = geometryOptions(sprite, parsed, std::nullopt);
-  const SheetLayout layout = exportSheet(sprite, sheetPath, atlasPath, geometry, columns);
-  const size_t frames = [&] {
-    size_t total = 0;
-    for (size_t n : frameCounts(sprite)) total += n;
-    return total;
-  }();
-  std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), frames,
-              plural(frames, "frame", "frames"), layout.columns, layout.rows, layout.cellWidth,
-              layout.cellHeight, atlasPath.c_str());
+  const SheetSummary sheet = exportSheet(sprite, sheetPath, atlasPath, geometry, options);
+  if (options.packing == SheetPacking::Grid) {
+    std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), sheet.frames,
+                plural(sheet.frames, "frame", "frames"), sheet.grid.columns, sheet.grid.rows,
+                sheet.grid.cellWidth, sheet.grid.cellHeight, atlasPath.c_str());
+  } else {
+    std::printf("%s: %zu %s packed as %zu %s in %dx%d pixels; atlas %s\n", sheetPath.c_str(), sheet.frames,
+                plural(sheet.frames, "frame", "frames"), sheet.stored,
+                plural(sheet.stored, "rectangle", "rectangles"), sheet.width, sheet.height,
+                atlasPath.c_str());
+  }
   return kExitOk;
 }
 

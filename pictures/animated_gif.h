@@ -1,7 +1,7 @@
-// Animated GIF files through the toolkit's GIF writer: every frame the same
-// size, one delay for all, looping forever. Transparent pixels (alpha below
-// 128) stay transparent, and each frame replaces the one before it instead
-// of being drawn over it.
+// Animated GIF files: every frame the same size, one delay for all,
+// looping forever. Transparent pixels (alpha below 128) stay transparent,
+// and each frame shows exactly its own pixels, never the frame before it
+// through a transparent one (gif_encoder.h says how the file is made).
 #pragma once
 
 #include <string>

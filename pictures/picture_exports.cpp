@@ -78,24 +78,54 @@ std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& f
   return paths;
 }
 
-SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
-                        const FrameGeometry& geometry, int columns) {
+SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
+                         const FrameGeometry& geometry, const SheetOptions& options) {
   checkOutputs({sheetPath, atlasPath}, {});
+  checkSheetOptions(options);
   const std::vector<size_t> counts = frameCounts(sprite);
   size_t total = 0;
   for (size_t n : counts) total += n;
-  const SheetLayout layout = layoutSheet(total, geometry.width, geometry.height, columns);
-  Picture sheet = emptySheet(layout);
-  forEachFrame(sprite, geometry, std::nullopt,
-               [&](size_t i, Picture frame) { placeFrame(layout, sheet, i, frame); });
+  const std::string name = fs::path(sheetPath).stem().string();
+  std::vector<std::string> names;
+  for (size_t a = 0; a < counts.size(); ++a)
+    for (size_t f = 0; f < counts[a]; ++f) names.push_back(frameName(name, a, f));
+
+  SheetSummary summary;
+  summary.frames = total;
+  Picture sheet;
+  std::vector<AtlasFrame> frames;
+  if (options.packing == SheetPacking::Grid) {
+    summary.grid = layoutSheet(total, geometry.width, geometry.height, options.columns);
+    if (summary.grid.width() > options.maxSize || summary.grid.height() > options.maxSize) {
+      throw PictureError(
+          "a sheet of " + std::to_string(summary.grid.width()) + "x" + std::to_string(summary.grid.height()) +
+          " pixels is larger than the largest side allowed, " + std::to_string(options.maxSize));
+    }
+    sheet = emptySheet(summary.grid);
+    forEachFrame(sprite, geometry, std::nullopt,
+                 [&](size_t i, Picture frame) { placeFrame(summary.grid, sheet, i, frame); });
+    frames = gridAtlasFrames(summary.grid, counts, name);
+    summary.stored = total;
+  } else {
+    if (total == 0) throw PictureError("the document has no frames to put on a sheet");
+    SheetPacker packer(options);
+    forEachFrame(sprite, geometry, std::nullopt,
+                 [&](size_t i, Picture frame) { packer.add(names[i], frame); });
+    PackedSheet packed = packer.pack();
+    sheet = std::move(packed.sheet);
+    frames = std::move(packed.frames);
+    summary.stored = packed.stored;
+  }
+  summary.width = sheet.width;
+  summary.height = sheet.height;
   // The atlas names the picture as seen from its own folder.
   const fs::path atlasFolder = fs::absolute(fs::path(atlasPath)).parent_path();
   fs::path image = fs::absolute(fs::path(sheetPath)).lexically_relative(atlasFolder);
   if (image.empty()) image = fs::path(sheetPath).filename();
   const std::string atlas =
-      sheetAtlasJson(layout, counts, fs::path(sheetPath).stem().string(), image.string());
+      atlasJson(frames, counts, sheet.width, sheet.height, image.string(), options.format);
   replaceFiles({{sheetPath, encodePicture(sheet, PictureFormat::Png)}, {atlasPath, atlas}});
-  return layout;
+  return summary;
 }
 
 void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,

@@ -12,6 +12,7 @@
 
 #include "model/sprite.h"
 #include "pictures/frame_renderer.h"
+#include "pictures/packed_sheet.h"
 #include "pictures/sprite_sheet.h"
 
 namespace qorl::pictures {
@@ -29,10 +30,17 @@ void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::opti
 std::vector<std::string> exportFrames(const Sprite& sprite, const std::string& folder,
                                       const std::string& name, const FrameGeometry& geometry);
 
-// The sheet picture (PNG) and its JSON atlas; `columns` 0 lays the sheet
-// out about square. Returns the layout used.
-SheetLayout exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
-                        const FrameGeometry& geometry, int columns);
+// The sheet picture (PNG) and its JSON atlas, packed or in a grid as
+// `options` say (packed_sheet.h, sprite_sheet.h).
+struct SheetSummary {
+  int width = 0;
+  int height = 0;
+  size_t frames = 0;
+  size_t stored = 0;  // distinct rectangles on the sheet (all frames in a grid)
+  SheetLayout grid;   // the grid packing's cells
+};
+SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
+                         const FrameGeometry& geometry, const SheetOptions& options);
 
 // Animation `animation` (from 0) as a looping GIF, `delayMs` per frame.
 void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,

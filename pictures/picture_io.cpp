@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/mstream.h>
-#include <wx/palette.h>
-#include <wx/quantize.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "format/atomic_file.h"
+#include "pictures/gif_encoder.h"
 #include "pictures/picture_wx.h"
 
 namespace qorl::pictures {
@@ -205,97 +204,6 @@ Picture fromWxImage(const wxImage& image) {
   return picture;
 }
 
-wxImage toPalettedImage(const Picture& picture) {
-  const size_t n = size_t(picture.width) * size_t(picture.height);
-  const auto* px = reinterpret_cast<const unsigned char*>(picture.rgba.data());
-  auto opaque = [&](size_t i) { return px[i * 4 + 3] >= 128; };
-  auto key = [&](size_t i) {
-    return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2];
-  };
-
-  // Exact colours when they fit; stop counting once they cannot.
-  std::map<uint32_t, int> colours;
-  bool exact = true;
-  for (size_t i = 0; i < n && exact; ++i)
-    if (opaque(i)) {
-      colours.emplace(key(i), 0);
-      exact = colours.size() <= 255;
-    }
-
-  // Transparent pixels take an opaque neighbour's colour while the palette
-  // is chosen, so they spend no palette entry of their own.
-  Picture filled = picture;
-  auto* f = reinterpret_cast<unsigned char*>(filled.rgba.data());
-  unsigned char fill[3] = {0, 0, 0};
-  for (size_t i = 0; i < n; ++i)
-    if (opaque(i)) {
-      std::copy_n(px + i * 4, 3, fill);
-      break;
-    }
-  for (size_t i = 0; i < n; ++i) {
-    if (!opaque(i)) std::copy_n(fill, 3, f + i * 4);
-    f[i * 4 + 3] = 255;
-  }
-  wxImage image = toWxImage(filled, false);
-
-  std::vector<unsigned char> r, g, b;
-  if (exact) {
-    if (colours.empty()) colours.emplace(uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | fill[2], 0);
-    for (const auto& c : colours) {
-      r.push_back((c.first >> 16) & 0xFF);
-      g.push_back((c.first >> 8) & 0xFF);
-      b.push_back(c.first & 0xFF);
-    }
-  } else {
-    wxImage quantised;
-    wxPalette* palette = nullptr;
-    if (!wxQuantize::Quantize(image, quantised, &palette, 255, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE) ||
-        !palette) {
-      delete palette;
-      throw PictureError("the colour quantiser could not reduce the picture to 256 colours");
-    }
-    std::unique_ptr<wxPalette> owned(palette);
-    for (int i = 0; i < owned->GetColoursCount(); ++i) {
-      unsigned char cr, cg, cb;
-      if (!owned->GetRGB(i, &cr, &cg, &cb)) break;
-      r.push_back(cr);
-      g.push_back(cg);
-      b.push_back(cb);
-    }
-    image = quantised;
-  }
-
-  // The mask colour: one that no palette entry uses.
-  std::vector<uint32_t> used;
-  for (size_t i = 0; i < r.size(); ++i) used.push_back(uint32_t(r[i]) << 16 | uint32_t(g[i]) << 8 | b[i]);
-  std::sort(used.begin(), used.end());
-  uint32_t mask = 0xFF00FF;
-  while (std::binary_search(used.begin(), used.end(), mask)) mask = (mask + 0x010203) & 0xFFFFFF;
-  const unsigned char mr = (mask >> 16) & 0xFF, mg = (mask >> 8) & 0xFF, mb = mask & 0xFF;
-
-  bool anyTransparent = false;
-  unsigned char* rgb = image.GetData();
-  for (int row = 0; row < picture.height; ++row) {
-    const unsigned char* s = px + size_t(picture.height - 1 - row) * size_t(picture.width) * 4;
-    unsigned char* d = rgb + size_t(row) * size_t(picture.width) * 3;
-    for (int x = 0; x < picture.width; ++x, s += 4, d += 3)
-      if (s[3] < 128) {
-        d[0] = mr;
-        d[1] = mg;
-        d[2] = mb;
-        anyTransparent = true;
-      }
-  }
-  if (anyTransparent) {
-    r.push_back(mr);
-    g.push_back(mg);
-    b.push_back(mb);
-    image.SetMaskColour(mr, mg, mb);
-  }
-  image.SetPalette(wxPalette(static_cast<int>(r.size()), r.data(), g.data(), b.data()));
-  return image;
-}
-
 Picture decodePicture(std::string_view bytes, const std::string& name) {
   if (const auto size = declaredSize(bytes)) {
     if (size->first > uint64_t(kMaxPictureSide) || size->second > uint64_t(kMaxPictureSide) ||
@@ -320,12 +228,11 @@ Picture decodePicture(std::string_view bytes, const std::string& name) {
 
 std::string encodePicture(const Picture& picture, PictureFormat format) {
   checkPicture(picture, "picture");
+  if (format == PictureFormat::Gif) return encodeGifPicture(picture);
   ensureImageHandlers();
   HandlerMessages log;
   // JPEG and BMP files keep colour only; the others keep alpha too.
-  wxImage image = format == PictureFormat::Gif
-                      ? toPalettedImage(picture)
-                      : toWxImage(picture, format == PictureFormat::Png || format == PictureFormat::Tiff);
+  wxImage image = toWxImage(picture, format == PictureFormat::Png || format == PictureFormat::Tiff);
   if (format == PictureFormat::Jpeg) image.SetOption(wxIMAGE_OPTION_QUALITY, 95);
   wxMemoryOutputStream stream;
   if (!image.SaveFile(stream, bitmapType(format))) {

@@ -37,10 +37,4 @@ wxImage toWxImage(const Picture& picture, bool withAlpha);
 // Alpha from the image's alpha channel, else from its mask colour, else 255.
 Picture fromWxImage(const wxImage& image);
 
-// The picture as an image with a palette of at most 256 colours, ready for
-// the GIF writer: pixels with alpha below 128 become one mask colour (its
-// own palette entry); the others keep their exact colours when there are at
-// most 255 of them, and go through the toolkit's colour quantiser otherwise.
-wxImage toPalettedImage(const Picture& picture);
-
 }  // namespace qorl::pictures

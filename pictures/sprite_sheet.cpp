@@ -2,41 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-
-#include "platform/version.h"
 
 namespace qorl::pictures {
-
-namespace {
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string rect(int x, int y, int w, int h) {
-  return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + ", \"w\": " + std::to_string(w) +
-         ", \"h\": " + std::to_string(h) + "}";
-}
-
-std::string size(int w, int h) {
-  return "{\"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
-}
-
-}  // namespace
 
 std::string frameName(const std::string& name, size_t animation, size_t frame) {
   return name + "_a" + std::to_string(animation + 1) + "_f" + std::to_string(frame + 1);
@@ -89,32 +56,25 @@ void placeFrame(const SheetLayout& layout, Picture& sheet, size_t index, const P
   }
 }
 
-std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
-                           const std::string& name, const std::string& imageFile) {
+std::vector<AtlasFrame> gridAtlasFrames(const SheetLayout& layout,
+                                        const std::vector<size_t>& framesPerAnimation,
+                                        const std::string& name) {
   const int w = layout.cellWidth, h = layout.cellHeight;
-  std::string frames, tags;
+  std::vector<AtlasFrame> frames;
   size_t index = 0;
-  for (size_t a = 0; a < framesPerAnimation.size(); ++a) {
-    if (framesPerAnimation[a] == 0) continue;
-    if (!tags.empty()) tags += ",\n";
-    tags += "      {\"name\": " + jsonString("anim" + std::to_string(a + 1)) +
-            ", \"from\": " + std::to_string(index) +
-            ", \"to\": " + std::to_string(index + framesPerAnimation[a] - 1) +
-            ", \"direction\": \"forward\"}";
+  for (size_t a = 0; a < framesPerAnimation.size(); ++a)
     for (size_t f = 0; f < framesPerAnimation[a]; ++f, ++index) {
       const int x = int(index % size_t(layout.columns)) * w, y = int(index / size_t(layout.columns)) * h;
-      if (!frames.empty()) frames += ",\n";
-      frames += "    " + jsonString(frameName(name, a, f)) + ": {\"frame\": " + rect(x, y, w, h) +
-                ", \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": " + rect(0, 0, w, h) +
-                ", \"sourceSize\": " + size(w, h) + ", \"duration\": " + std::to_string(kFrameDurationMs) +
-                "}";
+      frames.push_back(
+          AtlasFrame{frameName(name, a, f), PixelRect{x, y, w, h}, false, PixelRect{0, 0, w, h}, w, h});
     }
-  }
-  return "{\n  \"frames\": {\n" + frames +
-         "\n  },\n  \"meta\": {\n    \"app\": \"qorl\",\n    \"version\": " + jsonString(QORL_VERSION) +
-         ",\n    \"image\": " + jsonString(imageFile) +
-         ",\n    \"format\": \"RGBA8888\",\n    \"size\": " + size(layout.width(), layout.height()) +
-         ",\n    \"scale\": \"1\",\n    \"frameTags\": [\n" + tags + "\n    ]\n  }\n}\n";
+  return frames;
+}
+
+std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
+                           const std::string& name, const std::string& imageFile, AtlasFormat format) {
+  return atlasJson(gridAtlasFrames(layout, framesPerAnimation, name), framesPerAnimation, layout.width(),
+                   layout.height(), imageFile, format);
 }
 
 }  // namespace qorl::pictures

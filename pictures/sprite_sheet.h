@@ -1,16 +1,8 @@
-// Sprite sheets for game engines: every frame of every animation in one
-// picture, cells in rows (left to right, top row first), and an atlas in
-// the widely read "JSON hash" layout:
-//
-//   {"frames": {"NAME_a1_f1": {"frame": {"x","y","w","h"}, "rotated": false,
-//               "trimmed": false, "spriteSourceSize": {...}, "sourceSize":
-//               {"w","h"}, "duration": 100}, ...},
-//    "meta": {"app", "version", "image", "format": "RGBA8888", "size":
-//             {"w","h"}, "scale": "1", "frameTags": [{"name": "anim1",
-//             "from", "to", "direction": "forward"}, ...]}}
-//
-// Rectangles count pixels from the sheet's top-left corner; frame names are
-// NAME_aA_fF (animations and frames from 1), NAME the sheet file's stem.
+// Sprite sheets in the grid layout: every frame of every animation in a
+// cell of one size, cells in rows (left to right, top row first), frames
+// untrimmed. Rectangles count pixels from the sheet's top-left corner;
+// frame names are NAME_aA_fF (animations and frames from 1), NAME the sheet
+// file's stem. The atlas is written by sheet_atlas.h.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +10,9 @@
 #include <vector>
 
 #include "pictures/picture_io.h"
+#include "pictures/sheet_atlas.h"
 
 namespace qorl::pictures {
-
-// The editor's playback step, stored as every frame's duration.
-constexpr int kFrameDurationMs = 100;
 
 struct SheetLayout {
   int cellWidth = 0;
@@ -42,8 +32,12 @@ Picture emptySheet(const SheetLayout& layout);
 void placeFrame(const SheetLayout& layout, Picture& sheet, size_t index, const Picture& frame);
 
 // `framesPerAnimation` gives the sheet order: animation 1's frames first.
+std::vector<AtlasFrame> gridAtlasFrames(const SheetLayout& layout,
+                                        const std::vector<size_t>& framesPerAnimation,
+                                        const std::string& name);
 std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
-                           const std::string& name, const std::string& imageFile);
+                           const std::string& name, const std::string& imageFile,
+                           AtlasFormat format = AtlasFormat::Hash);
 
 // The frame name used by the sheet atlas and the frame files.
 std::string frameName(const std::string& name, size_t animation, size_t frame);

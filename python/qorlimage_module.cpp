@@ -118,8 +118,9 @@ void bindQorlImageModule(py::module_& m) {
       },
       py::arg("path"), py::arg("frames"), py::arg("delay_ms") = kFrameDurationMs,
       "Writes an animated GIF that loops forever from (width, height, rgba) frames of one\n"
-      "size. Pixels with alpha below 128 are transparent; colours are exact up to 255 per\n"
-      "frame and reduced by the toolkit's quantiser beyond that.");
+      "size. Pixels with alpha below 128 are transparent; colours are exact up to 255 in\n"
+      "all, and each frame's own palette is reduced with dithering beyond that. Frames\n"
+      "after the first store only the rectangle that changed.");
   m.def(
       "render",
       [](py::handle document, int64_t animation, int64_t frame, int width, int height, double zoom) {
@@ -181,19 +182,39 @@ void bindQorlImageModule(py::module_& m) {
   m.def(
       "export_sheet",
       [](py::handle document, py::handle sheetPath, py::handle atlasPath, int columns,
-         std::optional<int> width, std::optional<int> height, std::optional<double> zoom) {
+         std::optional<int> width, std::optional<int> height, std::optional<double> zoom,
+         const std::string& pack, int padding, int extrude, bool powerOfTwo, int maxSize,
+         const std::string& format) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string sheet = pathArgument(sheetPath), atlas = pathArgument(atlasPath);
         const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
-        const SheetLayout layout =
-            translated([&] { return exportSheet(sprite, sheet, atlas, geometry, columns); });
-        return py::make_tuple(layout.width(), layout.height());
+        SheetOptions options;
+        if (pack != "maxrects" && pack != "grid")
+          throw py::value_error("pack must be \"maxrects\" or \"grid\", not \"" + pack + "\"");
+        if (format != "hash" && format != "array")
+          throw py::value_error("format must be \"hash\" or \"array\", not \"" + format + "\"");
+        options.packing = pack == "grid" ? SheetPacking::Grid : SheetPacking::MaxRects;
+        options.columns = columns;
+        options.padding = padding;
+        options.extrude = extrude;
+        options.powerOfTwo = powerOfTwo;
+        options.maxSize = maxSize;
+        options.format = format == "hash" ? AtlasFormat::Hash : AtlasFormat::Array;
+        const SheetSummary summary =
+            translated([&] { return exportSheet(sprite, sheet, atlas, geometry, options); });
+        return py::make_tuple(summary.width, summary.height);
       },
       py::arg("sprite"), py::arg("sheet_path"), py::arg("atlas_path"), py::arg("columns") = 0,
       py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
-      "Renders every frame into one PNG sheet (cells in rows; columns 0 = about square) and\n"
-      "writes its JSON hash atlas; returns the sheet's (width, height).");
+      py::kw_only(), py::arg("pack") = "maxrects", py::arg("padding") = 1, py::arg("extrude") = 0,
+      py::arg("power_of_two") = false, py::arg("max_size") = kMaxPictureSide, py::arg("format") = "hash",
+      "Renders every frame onto one PNG sheet and writes its JSON atlas (format \"hash\" or\n"
+      "\"array\"); returns the sheet's (width, height). pack=\"maxrects\" (the default) trims\n"
+      "each frame to its visible pixels, stores identical frames once and packs them,\n"
+      "padding pixels apart, edges repeated extrude pixels outward, sides powers of two\n"
+      "when asked; pack=\"grid\" puts whole frames in equal cells (columns 0 = about\n"
+      "square). ValueError when the frames do not fit max_size x max_size.");
   m.def(
       "export_gif",
       [](py::handle document, int64_t animation, py::handle path, int delayMs, std::optional<int> width,

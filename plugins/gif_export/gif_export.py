@@ -12,8 +12,10 @@ editor's playback speed (100 ms a frame) and loops forever.
 
 Frames are the smallest square that holds every frame of the animation
 around the sprite origin at actual size. Pixels less than half opaque are
-transparent; a frame with more than 255 colours is reduced by the toolkit's
-colour quantiser. "Repeat last command" writes the current animation to the
+transparent. Colours are exact while the whole animation has at most 255;
+beyond that each frame gets a palette of its own, reduced with dithering.
+Each frame after the first stores only the part that changed, so the file
+stays small. "Repeat last command" writes the current animation to the
 same file again without asking."""
 
 

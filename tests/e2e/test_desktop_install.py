@@ -242,7 +242,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(control["Section"], "graphics")
         depends = {item.split()[0] for item in control["Depends"].replace("|", ",").split(",")}
         for package in ("libc6", "libwxgtk3.2-1", "libwxgtk-gl3.2-1", "libgl1", "libglu1-mesa",
-                        "libegl1", "zlib1g", "libx11-6"):
+                        "libegl1", "zlib1g", "libx11-6", "libgif7"):
             self.assertIn(package, depends)
         # The launcher carries the interpreter, linked statically.
         self.assertNotIn("libpython3.11", depends)

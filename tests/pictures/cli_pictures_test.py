@@ -67,7 +67,8 @@ class PictureCommands(unittest.TestCase):
         for name, data in before.items():
             with open(self.path(name), "rb") as f:
                 self.assertEqual(f.read(), data, "input %s untouched" % name)
-        result = self.run_tool("sheet", document, "-o", self.path("walk.png"), "--data", self.path("walk.json"))
+        result = self.run_tool("sheet", document, "-o", self.path("walk.png"), "--data", self.path("walk.json"),
+                               "--pack", "grid")
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(self.path("walk.json")) as f:
             atlas = json.load(f)
@@ -96,10 +97,76 @@ class PictureCommands(unittest.TestCase):
                        if not (left <= (i // 4) % rect["w"] < left + w and top <= (i // 4) // rect["w"] < top + h)]
             self.assertEqual(set(outside), {0}, "nothing drawn outside the picture")
 
+    def grid_cells(self, document):
+        """Each frame whole, cut from a grid sheet: {name: top-first RGBA}."""
+        result = self.run_tool("sheet", document, "-o", self.path("grid.png"), "--data", self.path("grid.json"),
+                               "--pack", "grid")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, _, sheet = read_png(self.path("grid.png"))
+        with open(self.path("grid.json")) as f:
+            frames = json.load(f)["frames"]
+        return {name: crop(width, sheet, e["frame"]["x"], e["frame"]["y"], e["frame"]["w"], e["frame"]["h"])
+                for name, e in frames.items()}
+
+    def rebuilt(self, sheet_path, entry):
+        """A frame as an engine draws it: the atlas rectangle placed at its
+        spriteSourceSize in a transparent picture of sourceSize."""
+        width, _, sheet = read_png(sheet_path)
+        r, s, size = entry["frame"], entry["spriteSourceSize"], entry["sourceSize"]
+        self.assertEqual((r["w"], r["h"]), (s["w"], s["h"]))
+        out = bytearray(size["w"] * size["h"] * 4)
+        block = crop(width, sheet, r["x"], r["y"], r["w"], r["h"])
+        for y in range(r["h"]):
+            at = ((s["y"] + y) * size["w"] + s["x"]) * 4
+            out[at:at + r["w"] * 4] = block[y * r["w"] * 4:(y + 1) * r["w"] * 4]
+        return bytes(out)
+
+    def test_packed_sheets_rebuild_every_frame(self):
+        # The third picture twice: stored once, one rectangle for both.
+        w, h, rgba = self.pictures[2]
+        write_png(self.path("again.png"), w, h, rgba)
+        result = self.run_tool("import", *self.paths, self.path("again.png"), "-o", self.path("doc.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        document = self.path("doc.sprite")
+        whole = self.grid_cells(document)
+        cases = [
+            ([], "hash"),
+            (["--padding", "0", "--extrude", "2", "--format", "array"], "array"),
+            (["--power-of-two", "--padding", "4"], "hash"),
+        ]
+        for options, layout in cases:
+            with self.subTest(options=options):
+                result = self.run_tool("sheet", document, "-o", self.path("p.png"), "--data", self.path("p.json"),
+                                       *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("4 frames packed as 3 rectangles", result.stdout)
+                with open(self.path("p.json")) as f:
+                    atlas = json.load(f)
+                if layout == "array":
+                    entries = [(e.pop("filename"), e) for e in atlas["frames"]]
+                else:
+                    entries = list(atlas["frames"].items())
+                self.assertEqual([n for n, _ in entries], ["p_a1_f1", "p_a1_f2", "p_a1_f3", "p_a1_f4"])
+                self.assertEqual(atlas["meta"]["frameTags"],
+                                 [{"name": "anim1", "from": 0, "to": 3, "direction": "forward"}])
+                for (name, entry), cell in zip(entries, whole.values()):
+                    self.assertEqual(set(entry), {"frame", "rotated", "trimmed", "spriteSourceSize", "sourceSize",
+                                                  "duration"})
+                    self.assertTrue(entry["trimmed"])
+                    self.assertEqual(self.rebuilt(self.path("p.png"), entry), cell, name)
+                self.assertEqual(entries[2][1]["frame"], entries[3][1]["frame"], "identical frames share")
+                width, height, _ = read_png(self.path("p.png"))
+                self.assertEqual(atlas["meta"]["size"], {"w": width, "h": height})
+                if "--power-of-two" in options:
+                    self.assertEqual((width & (width - 1), height & (height - 1)), (0, 0))
+        # Far smaller than the grid of whole frames.
+        grid_width, grid_height, _ = read_png(self.path("grid.png"))
+        self.assertLess(width * height, grid_width * grid_height / 2)
+
     def test_sheet_options_and_gif(self):
         document = self.imported()
         result = self.run_tool("sheet", document, "-o", self.path("s.png"), "--data", self.path("s.json"),
-                               "--size", "40x30", "--columns", "1", "--zoom", "5")
+                               "--size", "40x30", "--pack", "grid", "--columns", "1", "--zoom", "5")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_png(self.path("s.png"))[:2], (40, 90))
 
@@ -108,7 +175,10 @@ class PictureCommands(unittest.TestCase):
         gif = gif_blocks(self.path("a.gif"))
         self.assertEqual(gif["size"], (18, 18))
         self.assertEqual(gif["loops"], 0, "loops forever")
-        self.assertEqual(gif["frames"], [{"delay_cs": 10, "disposal": 2, "transparent": True}] * 3)
+        self.assertEqual([(f["delay_cs"], f["transparent"]) for f in gif["frames"]], [(10, True)] * 3)
+        # Each frame after the first stores only what changed: "keep" or
+        # "clear" decides what the next one is drawn over.
+        self.assertTrue({f["disposal"] for f in gif["frames"]} <= {1, 2}, gif["frames"])
 
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
@@ -129,8 +199,20 @@ class PictureCommands(unittest.TestCase):
             (["sheet", document, "-o", self.path("x.png"), "--data", document], 1, "inputs are never written"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("plain/x.json")], 1,
              "cannot write"),
-            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--columns", "0"], 2,
-             "--columns needs"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
+              "--columns", "0"], 2, "--columns needs"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--columns", "2"], 2,
+             "--columns applies to --pack grid only"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
+              "--extrude", "1"], 2, "--extrude applies to --pack maxrects only"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "spiral"], 2,
+             "--pack needs maxrects or grid"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--format", "xml"], 2,
+             "--format needs hash or array"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--max-size", "12"], 1,
+             "do not fit on a sheet of 12x12 pixels"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
+              "--max-size", "20"], 1, "larger than the largest side allowed"),
             (["sheet", self.paths[0], "-o", self.path("x.png"), "--data", self.path("x.json")], 1, "in0.png"),
             (["gif", document, "-o", self.path("x.gif"), "--anim", "2"], 1, "no animation 2"),
             (["gif", document, "-o", self.path("x.gif"), "--size", "0x4"], 2, "--size needs"),

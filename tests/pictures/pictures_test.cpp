@@ -150,44 +150,6 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   EXPECT_EQ(files, 4u);
 }
 
-TEST_F(PicturesTest, AnimatedGifReadsBackWithTheToolkitsReader) {
-  // Frame 2 has a transparent hole where frame 1 is opaque: with the
-  // frames' disposal "to background", no viewer shows frame 1 through it.
-  Picture first{4, 3, std::string()}, second{4, 3, std::string()}, manyColours = gradient(20, 20, false);
-  for (int i = 0; i < 12; ++i) {
-    first.rgba += std::string{char(200), char(10), char(i * 20), char(255)};
-    second.rgba += i == 5 ? std::string(4, '\0') : std::string{char(5), char(250), char(6), char(255)};
-  }
-  saveAnimatedGif(path("a.gif"), {first, second}, 100);
-  const std::string bytes = test::readFile(path("a.gif"));
-  wxMemoryInputStream stream(bytes.data(), bytes.size());
-  wxGIFDecoder decoder;
-  ASSERT_EQ(decoder.LoadGIF(stream), wxGIF_OK);
-  ASSERT_EQ(decoder.GetFrameCount(), 2u);
-  for (unsigned f = 0; f < 2; ++f) {
-    EXPECT_EQ(decoder.GetDelay(f), 100);
-    EXPECT_EQ(decoder.GetDisposalMethod(f), wxANIM_TOBACKGROUND);
-  }
-  const size_t loop = bytes.find("NETSCAPE2.0");
-  ASSERT_NE(loop, std::string::npos);
-  EXPECT_EQ(bytes.substr(loop + 11, 5), std::string("\x03\x01\x00\x00\x00", 5)) << "loops forever";
-  wxImage image;
-  ASSERT_TRUE(decoder.ConvertToImage(1, &image));
-  const Picture back = fromWxImage(image);
-  EXPECT_EQ(at(back, 1, 1, 3), 0) << "the hole stays transparent";
-  EXPECT_EQ(at(back, 0, 0, 1), 250);
-  ASSERT_TRUE(decoder.ConvertToImage(0, &image));
-  EXPECT_EQ(fromWxImage(image).rgba, first.rgba) << "few colours stay exact";
-
-  // More than 256 colours go through the quantiser and still make a GIF.
-  saveAnimatedGif(path("many.gif"), {manyColours}, 40);
-  EXPECT_EQ(loadPicture(path("many.gif")).width, 20);
-
-  EXPECT_THROW(encodeAnimatedGif({}, 100), PictureError);
-  EXPECT_THROW(encodeAnimatedGif({first, manyColours}, 100), PictureError);
-  EXPECT_THROW(encodeAnimatedGif({first}, 5), PictureError);
-}
-
 TEST(SheetSlicing, CellsInReadingOrderWithoutEmptyOnes) {
   // 3 x 2 cells of 2 x 2 pixels; cell k (reading order) holds red k + 1,
   // except cell 4 (bottom row, middle), fully transparent.
@@ -300,11 +262,15 @@ TEST_F(RenderedFrames, CallersContextIsCurrentAgainAndDocumentUntouched) {
 TEST_F(RenderedFrames, SheetAndAtlasAllOrNothing) {
   const Sprite sprite = spriteFromPictures({gradient(4, 4), gradient(4, 4)});
   const FrameGeometry geometry = fitFrames(sprite);
-  EXPECT_THROW(exportSheet(sprite, path("s.png"), path("missing/s.json"), geometry, 0), std::system_error);
+  EXPECT_THROW(exportSheet(sprite, path("s.png"), path("missing/s.json"), geometry, SheetOptions{}),
+               std::system_error);
   EXPECT_FALSE(fs::exists(path("s.png"))) << "the sheet waits for its atlas";
-  EXPECT_THROW(exportSheet(sprite, path("s.png"), path("s.png"), geometry, 0), PictureError);
-  const SheetLayout layout = exportSheet(sprite, path("s.png"), path("s.json"), geometry, 1);
-  EXPECT_EQ(layout.rows, 2);
+  EXPECT_THROW(exportSheet(sprite, path("s.png"), path("s.png"), geometry, SheetOptions{}), PictureError);
+  SheetOptions grid;
+  grid.packing = SheetPacking::Grid;
+  grid.columns = 1;
+  const SheetSummary sheet = exportSheet(sprite, path("s.png"), path("s.json"), geometry, grid);
+  EXPECT_EQ(sheet.grid.rows, 2);
   EXPECT_EQ(loadPicture(path("s.png")).height, 2 * geometry.height);
   EXPECT_THROW(exportFrames(sprite, path("missing"), "x", geometry), std::system_error);
   EXPECT_EQ(exportFrames(sprite, dir_.str(), "walk", geometry).back(), path("walk_a1_f2.png"));

@@ -62,7 +62,8 @@ def run():
         report["imported"] = images(w)
         report["frames_left"] = run_plugin(w, "Export frames as PNG...", "out/walk.png")
         report["status"] = w.GetStatusText()
-        report["sheet_left"] = run_plugin(w, "Export sprite sheet...", "out/sheet")
+        report["sheet_left"] = run_plugin(w, "Export sprite sheet...", "out/sheet", "grid")
+        report["packed_left"] = run_plugin(w, "Export sprite sheet...", "out/packed", "maxrects")
         report["gif_left"] = run_plugin(w, "Export animation as GIF...", "out/walk.gif")
         # The sheet cut up again, its frames exported once more.
         # The imported pictures were never saved: "Save changes to Untitled?"
@@ -77,7 +78,8 @@ def run():
         report["bad_left"] = run_plugin(w, "Import pictures...", ["in0.png", "broken.png"], "ok")
         report["uneven_left"] = run_plugin(w, "Import sprite sheet...", "out/sheet.png", 3, 2, "ok")
         report["after_bad"] = images(w)
-        report["unwritable_left"] = run_plugin(w, "Export sprite sheet...", "plain/sheet.png", "ok")
+        report["unwritable_left"] = run_plugin(w, "Export sprite sheet...", "plain/sheet.png", "maxrects", "ok")
+        report["bad_packing_left"] = run_plugin(w, "Export sprite sheet...", "out/odd.png", "spiral", "ok")
         w.sprite = None
         report["no_document_left"] = run_plugin(w, "Export animation as GIF...", "ok")
     finally:
@@ -129,8 +131,9 @@ class BundledPicturePlugins(unittest.TestCase):
                                                        "Export sprite sheet..."])
         self.assertEqual(report["help"], [True] * 5)
         self.assertEqual(report["imported"], [(8, 6)] * 3)
-        for key in ("imported_left", "frames_left", "sheet_left", "gif_left", "sliced_left", "again_left",
-                    "bad_left", "uneven_left", "unwritable_left", "no_document_left"):
+        for key in ("imported_left", "frames_left", "sheet_left", "packed_left", "gif_left", "sliced_left",
+                    "again_left", "bad_left", "uneven_left", "unwritable_left", "bad_packing_left",
+                    "no_document_left"):
             self.assertEqual(report[key], 0, key + ": every queued answer was asked for")
         self.assertTrue(report["status"].startswith("3 frames written"), report["status"])
 
@@ -146,6 +149,17 @@ class BundledPicturePlugins(unittest.TestCase):
             r = entry["frame"]
             cell = crop(width, sheet, r["x"], r["y"], r["w"], r["h"])
             self.assertEqual(crop(r["w"], cell, (r["w"] - w) // 2, (r["h"] - h) // 2, w, h), rgba)
+        # Packed: each picture is its own trimmed rectangle, placed back at
+        # its spriteSourceSize in the whole frame.
+        with open(os.path.join(out, "packed.json")) as f:
+            packed = json.load(f)
+        width, _, sheet = read_png(os.path.join(out, "packed.png"))
+        for (w, h, rgba), entry in zip(self.pictures, packed["frames"].values()):
+            r, s = entry["frame"], entry["spriteSourceSize"]
+            self.assertTrue(entry["trimmed"])
+            self.assertEqual((r["w"], r["h"], s["w"], s["h"]), (w, h, w, h))
+            self.assertEqual((s["x"], s["y"]), ((entry["sourceSize"]["w"] - w) // 2, (entry["sourceSize"]["h"] - h) // 2))
+            self.assertEqual(crop(width, sheet, r["x"], r["y"], w, h), rgba)
         gif = gif_blocks(os.path.join(out, "walk.gif"))
         self.assertEqual((len(gif["frames"]), gif["loops"], gif["frames"][0]["delay_cs"]), (3, 0, 10))
 
@@ -158,8 +172,8 @@ class BundledPicturePlugins(unittest.TestCase):
         self.assertTrue(report["repeated"])
         self.assertEqual(report["after_bad"], report["sliced"], "failed imports change nothing")
         self.assertFalse(os.path.exists(os.path.join(out, "sheet.json.tmp")))
-        self.assertEqual(sorted(os.listdir(out)), ["sheet.json", "sheet.png", "walk.gif", "walk_a1_f1.png",
-                                                   "walk_a1_f2.png", "walk_a1_f3.png"])
+        self.assertEqual(sorted(os.listdir(out)), ["packed.json", "packed.png", "sheet.json", "sheet.png", "walk.gif",
+                                                   "walk_a1_f1.png", "walk_a1_f2.png", "walk_a1_f3.png"])
 
 
 if __name__ == "__main__":
