@@ -137,8 +137,11 @@ Palettes choosePalettes(const std::vector<FramePixels>& frames) {
     for (const FramePixels& f : frames) p.frames.push_back(quantiseColours(f.colours, 1, kPaletteColours));
     return p;
   }
-  // One run of every frame's pixels, the frames one after another.
-  const IndexedColours shared = quantiseColours(all, int(all.size()), kPaletteColours);
+  // One run of every frame's pixels, the frames one after another, in
+  // rows long enough that the error diffusion keeps to a frame's own
+  // pixels, short enough that the quantiser's row buffers stay small.
+  constexpr size_t kLongestRow = 1 << 16;
+  const IndexedColours shared = quantiseColours(all, int(std::min(all.size(), kLongestRow)), kPaletteColours);
   p.shared = shared.palette;
   size_t next = 0;
   for (const FramePixels& f : frames) {

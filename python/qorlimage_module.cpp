@@ -119,8 +119,8 @@ void bindQorlImageModule(py::module_& m) {
       py::arg("path"), py::arg("frames"), py::arg("delay_ms") = kFrameDurationMs,
       "Writes an animated GIF that loops forever from (width, height, rgba) frames of one\n"
       "size. Pixels with alpha below 128 are transparent; colours are exact up to 255 in\n"
-      "all, and each frame's own palette is reduced with dithering beyond that. Frames\n"
-      "after the first store only the rectangle that changed.");
+      "all (or in each frame), and quantised with dithering into one palette beyond that.\n"
+      "Each frame stores only the rectangle that changed.");
   m.def(
       "render",
       [](py::handle document, int64_t animation, int64_t frame, int width, int height, double zoom) {

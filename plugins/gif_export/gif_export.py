@@ -12,10 +12,10 @@ editor's playback speed (100 ms a frame) and loops forever.
 
 Frames are the smallest square that holds every frame of the animation
 around the sprite origin at actual size. Pixels less than half opaque are
-transparent. Colours are exact while the whole animation has at most 255;
-beyond that each frame gets a palette of its own, reduced with dithering.
-Each frame after the first stores only the part that changed, so the file
-stays small. "Repeat last command" writes the current animation to the
+transparent. Colours are exact while the animation (or each of its frames)
+has at most 255; beyond that they are reduced, with dithering, to one
+palette for the whole animation. Each frame stores only the part that
+changed, so the file stays small. "Repeat last command" writes the current animation to the
 same file again without asking."""
 
 

@@ -2,8 +2,8 @@
 
 The rules are read from the layer table in README.md (its "### Layers"
 section): one row per folder, whose "may use" cell names the folders
-(`model/`) and outside libraries (OpenGL, wxWidgets, Python, zlib) that the
-folder's code may include. A folder may always include its own files.
+(`model/`) and outside libraries (OpenGL, wxWidgets, Python, zlib, libpng,
+giflib) that the folder's code may include. A folder may always include its own files.
 
     test_layer_includes.py SOURCE_DIR
 """
@@ -19,6 +19,8 @@ EXTERNAL_PREFIXES = {
     "wxWidgets": ("wx/",),
     "Python": ("Python.h", "marshal.h", "pybind11/"),
     "zlib": ("zlib.h",),
+    "libpng": ("png.h",),
+    "giflib": ("gif_lib.h",),
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)

@@ -107,11 +107,19 @@ TEST(AnimatedGif, ComposedFramesMatchTheRenderedFrames) {
     for (int i = 0; i < 200; ++i) p.rgba += std::string{char(i), char(f * 80), char(255 - i), char(255)};
     distinctColours.push_back(p);
   }
+  // A flag shown over part of the block for one frame, then gone: the
+  // frame after it has nothing to store once the flag is disposed of.
+  Picture flagged = pixelArt(16, 12, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 6; x < 12; ++x)
+      flagged.rgba.replace((size_t(y) * 16 + size_t(x)) * 4, 4,
+                           std::string{char(250), char(20), char(20), char(255)});
   const struct {
     const char* name;
     std::vector<Picture> pictures;
     bool exactColours, globalPalette;
   } cases[] = {
+      {"a part shown then gone", {pixelArt(16, 12, 0), flagged, pixelArt(16, 12, 0)}, true, true},
       {"pixel art",
        {pixelArt(16, 12, 0), pixelArt(16, 12, 1), pixelArt(16, 12, 3), pixelArt(16, 12, 2)},
        true,
@@ -140,6 +148,9 @@ TEST(AnimatedGif, ComposedFramesMatchTheRenderedFrames) {
     const DecodedGif gif = decodeGif(encodeAnimatedGif(rendered, 70));
     ASSERT_EQ(gif.screens.size(), rendered.size());
     EXPECT_EQ(gif.globalPalette, c.globalPalette);
+    if (c.pictures.size() == 3 && c.pictures[1].rgba == flagged.rgba) {
+      EXPECT_EQ(gif.rects[2].w * gif.rects[2].h, 1) << "the flag's frame is disposed of as it was drawn";
+    }
     EXPECT_LT(gif.rects[0].w * gif.rects[0].h, geometry.width * geometry.height)
         << "the first frame without its transparent margin";
     for (size_t f = 0; f < rendered.size(); ++f) {
