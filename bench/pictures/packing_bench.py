@@ -144,7 +144,15 @@ def document_frames(work):
     with open(atlas) as f:
         data = json.load(f)
     rects = {(e["frame"]["x"], e["frame"]["y"], e["frame"]["w"], e["frame"]["h"]) for e in data["frames"].values()}
-    return [(w, h) for _, _, w, h in sorted(rects)], (data["meta"]["size"]["w"], data["meta"]["size"]["h"]), whole
+    sizes = [(w, h) for _, _, w, h in sorted(rects)]
+    # The same frames in the grid layout, whole, for scale.
+    subprocess.run([TOOL, "sheet", document, "-o", sheet, "--data", atlas, "--pack", "grid"], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(atlas) as f:
+        grid = json.load(f)["meta"]["size"]
+    print("grid layout of the same frames: %dx%d, %.3f filled by the frames' visible rectangles"
+          % (grid["w"], grid["h"], filled(sizes, grid["w"], grid["h"])))
+    return sizes, (data["meta"]["size"]["w"], data["meta"]["size"]["h"]), whole
 
 
 def report(name, sizes, ours, work):
