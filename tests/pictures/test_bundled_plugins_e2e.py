@@ -158,7 +158,8 @@ class BundledPicturePlugins(unittest.TestCase):
             r, s = entry["frame"], entry["spriteSourceSize"]
             self.assertTrue(entry["trimmed"])
             self.assertEqual((r["w"], r["h"], s["w"], s["h"]), (w, h, w, h))
-            self.assertEqual((s["x"], s["y"]), ((entry["sourceSize"]["w"] - w) // 2, (entry["sourceSize"]["h"] - h) // 2))
+            whole = entry["sourceSize"]
+            self.assertEqual((s["x"], s["y"]), ((whole["w"] - w) // 2, (whole["h"] - h) // 2))
             self.assertEqual(crop(width, sheet, r["x"], r["y"], w, h), rgba)
         gif = gif_blocks(os.path.join(out, "walk.gif"))
         self.assertEqual((len(gif["frames"]), gif["loops"], gif["frames"][0]["delay_cs"]), (3, 0, 10))
