@@ -113,7 +113,7 @@ class Renderer {
  private:
   static pictures::FrameRenderer makeRenderer(const Sprite& sprite, const pictures::FrameGeometry& geometry) {
     try {
-      return pictures::FrameRenderer(sprite, geometry, pictures::FrameAlpha::AsDrawn);
+      return pictures::FrameRenderer(sprite, geometry);
     } catch (const SpriteError& e) {
       throw RenderError(std::string("cannot set up the document's textures: ") + e.what());
     }

@@ -1,13 +1,14 @@
 // `qorl-sprite render`: draws frames of a ".sprite" document to PNG files
 // through the same scene set-up and drawing code as the editor's view, in an
-// off-screen GL context (needs an X display; Xvfb will do).
+// off-screen GL context (GLX with an X display, else surfaceless EGL).
 //
 //   render FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z]
 //   render FILE --all DIR [--size WxH] [--zoom Z]
 //
 // Animations and frames count from 1, as the editor's controls do. The
-// picture is what the view shows at that size and zoom: black where nothing
-// is drawn, with the alpha channel as blending left it.
+// picture is what the view shows at that size and zoom, in straight alpha
+// (transparent where nothing is drawn), pixel for pixel what `sheet` and
+// `gif` draw: all go through pictures::FrameRenderer.
 #pragma once
 
 #include <ostream>

@@ -12,25 +12,6 @@
 
 namespace qorl {
 
-const std::array<ParamRow, 11> kSubframeParamRows = {{
-    {"x", "Pos X", ParamKind::Integer},
-    {"y", "Pos Y", ParamKind::Integer},
-    {"imageNum", "Image num", ParamKind::Integer},
-    {"direction", "Direction", ParamKind::Integer},
-    {"red", "Red", ParamKind::ColourByte},
-    {"green", "Green", ParamKind::ColourByte},
-    {"blue", "Blue", ParamKind::ColourByte},
-    {"alpha", "Alpha", ParamKind::ColourByte},
-    {"scaleX", "Scale X", ParamKind::Real},
-    {"scaleY", "Scale Y", ParamKind::Real},
-    {"rgba", "RGBA?", ParamKind::Ignored},
-}};
-
-const std::array<ParamRow, 2> kFrameParamRows = {{
-    {"extraX", "Extra X", ParamKind::Integer},
-    {"extraY", "Extra Y", ParamKind::Integer},
-}};
-
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -254,25 +235,25 @@ ParamEdit parseSubframeEdit(long row, std::string_view text) {
   ParamEdit edit;
   if (row < 0 || row >= static_cast<long>(kSubframeParamRows.size())) return edit;
   switch (kSubframeParamRows[row].kind) {
-    case ParamKind::Integer:
+    case FieldKind::Integer:
       if (auto v = parseIntegerText(text)) {
         edit.action = ParamEdit::Action::Store;
         edit.value = Value(*v);
       }
       break;
-    case ParamKind::ColourByte:
+    case FieldKind::ColourByte:
       if (auto v = parseIntegerText(text); v && *v >= 0 && *v <= 255) {
         edit.action = ParamEdit::Action::Store;
         edit.value = Value(*v);
       }
       break;
-    case ParamKind::Real:
+    case FieldKind::Real:
       if (auto v = parseRealText(text)) {
         edit.action = ParamEdit::Action::Store;
         edit.value = Value(*v);
       }
       break;
-    case ParamKind::Ignored:
+    case FieldKind::Flag:
       edit.action = ParamEdit::Action::StoreNothing;
       break;
   }

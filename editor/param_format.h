@@ -4,41 +4,30 @@
 // of a drag step on the view.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "model/record_fields.h"
 #include "model/value.h"
 
 namespace qorl {
 
-// How an in-place edit of a parameter row is read.
-enum class ParamKind {
-  Integer,     // any whole number
-  ColourByte,  // a whole number 0..255
-  Real,        // a decimal real
-  Ignored,     // any text accepted, nothing stored
-};
-
-struct ParamRow {
-  const char* key;
-  const char* description;
-  ParamKind kind;
-};
-
-// The eleven rows shown for a subframe, in list order.
-extern const std::array<ParamRow, 11> kSubframeParamRows;
-// The two rows shown for the frame itself ("Frame info").
-extern const std::array<ParamRow, 2> kFrameParamRows;
+// The list's rows are the records' fields, in the table's order, with its
+// descriptions; a field's kind says how an in-place edit of it is read.
+using ParamRow = RecordField;
+// The eleven rows shown for a subframe, and the two shown for the frame
+// itself ("Frame info").
+inline constexpr const auto& kSubframeParamRows = kSubframeFields;
+inline constexpr const auto& kFrameParamRows = kFrameFields;
 
 // Rows of the subframe parameter list that drags read and write.
-constexpr long kPosXRow = 0;
-constexpr long kPosYRow = 1;
-constexpr long kScaleXRow = 8;
-constexpr long kScaleYRow = 9;
+constexpr long kPosXRow = subframeFieldIndex("x");
+constexpr long kPosYRow = subframeFieldIndex("y");
+constexpr long kScaleXRow = subframeFieldIndex("scaleX");
+constexpr long kScaleYRow = subframeFieldIndex("scaleY");
 
 // Text of a value as the parameter list shows it. Integers in plain
 // decimal; reals to 12 significant digits with ".0" added when the text

@@ -6,13 +6,19 @@
 
 namespace qorl {
 
-const char* const kSubframeKeys[11] = {"x",    "y",     "imageNum", "direction", "red", "green",
-                                       "blue", "alpha", "scaleX",   "scaleY",    "rgba"};
-const char* const kFrameKeys[3] = {"extraX", "extraY", "subframes"};
-
 namespace {
 
-constexpr int64_t kDefaultExtra = 99999;
+Value defaultValue(const RecordField& field) {
+  if (field.kind == FieldKind::Real) return Value(field.defaultValue);
+  return Value(static_cast<int64_t>(field.defaultValue));
+}
+
+Value recordOfDefaults(const RecordField* first, const RecordField* last) {
+  Value record = Value::dict();
+  for (const RecordField* field = first; field != last; ++field)
+    record.asDict().entries().emplace_back(Value::bytes(field->key), defaultValue(*field));
+  return record;
+}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -125,19 +131,12 @@ int64_t Sprite::getNFrames(int64_t nanim) const {
 }
 
 Value Sprite::_getEmptySubframe() {
-  Value subframe = Value::dict();
-  Dict& d = subframe.asDict();
-  const Value defaults[11] = {0, 0, 0, 0, 255, 255, 255, 255, 1.0, 1.0, 0};
-  for (int i = 0; i < 11; ++i) d.entries().emplace_back(Value::bytes(kSubframeKeys[i]), defaults[i]);
-  return subframe;
+  return recordOfDefaults(kSubframeFields.data(), kSubframeFields.data() + kSubframeFields.size());
 }
 
 Value Sprite::_getEmptyFrame() {
-  Value frame = Value::dict();
-  Dict& d = frame.asDict();
-  d.entries().emplace_back(Value::bytes(kFrameKeys[0]), Value(kDefaultExtra));
-  d.entries().emplace_back(Value::bytes(kFrameKeys[1]), Value(kDefaultExtra));
-  d.entries().emplace_back(Value::bytes(kFrameKeys[2]), Value::list({_getEmptySubframe()}));
+  Value frame = recordOfDefaults(kFrameFields.data(), kFrameFields.data() + kFrameFields.size());
+  frame.asDict().entries().emplace_back(Value::bytes(kSubframesKey), Value::list({_getEmptySubframe()}));
   return frame;
 }
 
@@ -178,8 +177,9 @@ const Value* fieldAt(const Dict& record, size_t position, const std::string& key
 }  // namespace
 
 void Sprite::validate() const {
-  static const std::vector<std::string> frameKeys(std::begin(kFrameKeys), std::end(kFrameKeys));
-  static const std::vector<std::string> subframeKeys(std::begin(kSubframeKeys), std::end(kSubframeKeys));
+  // The keys as strings, made once: every record's lookup compares them.
+  static const std::vector<std::string> frameKeys(kFrameKeys.begin(), kFrameKeys.end());
+  static const std::vector<std::string> subframeKeys(kSubframeKeys.begin(), kSubframeKeys.end());
   for (const auto& entry : attrs_->entries())
     if (!entry.first.isBytes())
       throw SpriteError(std::string("an attribute name must be a byte string, not ") +
@@ -223,24 +223,26 @@ void Sprite::validate() const {
       if (!frames[f].isDict())
         throw SpriteError(frameWhere() + " must be a dictionary, not " + frames[f].typeName());
       const Dict& frame = frames[f].asDict();
-      for (size_t k = 0; k < frameKeys.size(); ++k) {
-        const char* key = kFrameKeys[k];
+      for (size_t k = 0; k < kFrameFields.size(); ++k) {
+        const char* key = kFrameFields[k].key;
         const Value* v = fieldAt(frame, k, frameKeys[k]);
         if (!v) throw SpriteError(frameWhere() + ": missing key " + quoted(key));
-        const bool isSubframes = k == 2;
-        const bool ok = isSubframes ? v->isList() : v->isNumber();
-        if (!ok)
-          throw SpriteError(frameWhere() + "['" + key + "'] must be " +
-                            (isSubframes ? "a list" : "a number") + ", not " + v->typeName());
+        if (!v->isNumber())
+          throw SpriteError(frameWhere() + "['" + key + "'] must be a number, not " + v->typeName());
       }
-      const List& subframes = fieldAt(frame, 2, frameKeys[2])->asList();
+      const Value* subframesValue = fieldAt(frame, kFrameFields.size(), frameKeys[kFrameFields.size()]);
+      if (!subframesValue) throw SpriteError(frameWhere() + ": missing key " + quoted(kSubframesKey));
+      if (!subframesValue->isList())
+        throw SpriteError(frameWhere() + "['" + kSubframesKey + "'] must be a list, not " +
+                          subframesValue->typeName());
+      const List& subframes = subframesValue->asList();
       for (size_t s = 0; s < subframes.size(); ++s) {
         auto subWhere = [&] { return frameWhere() + "['subframes'][" + std::to_string(s) + "]"; };
         if (!subframes[s].isDict())
           throw SpriteError(subWhere() + " must be a dictionary, not " + subframes[s].typeName());
         const Dict& sub = subframes[s].asDict();
-        for (size_t k = 0; k < subframeKeys.size(); ++k) {
-          const char* key = kSubframeKeys[k];
+        for (size_t k = 0; k < kSubframeFields.size(); ++k) {
+          const char* key = kSubframeFields[k].key;
           const Value* v = fieldAt(sub, k, subframeKeys[k]);
           if (!v) throw SpriteError(subWhere() + ": missing key " + quoted(key));
           if (!v->isNumber())

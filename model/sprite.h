@@ -4,7 +4,8 @@
 //
 //   animations : list of animations; animation = list of frames;
 //   frame      : dict {"extraX", "extraY", "subframes"};
-//   subframe   : dict with the eleven keys of kSubframeKeys.
+//   subframe   : dict with the eleven keys of kSubframeFields
+//   (record_fields.h, which also gives every field's kind and default).
 #pragma once
 
 #include <memory>
@@ -12,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "model/record_fields.h"
 #include "model/value.h"
 
 namespace qorl {
 
 constexpr int IMAGE_RGBA = 1;
 constexpr int IMAGE_INDEX = 2;
-
-// Record keys, in the order the editor shows them:
-// "x", "y", "imageNum", "direction", "red", "green", "blue", "alpha",
-// "scaleX", "scaleY", "rgba"; and "extraX", "extraY", "subframes".
-extern const char* const kSubframeKeys[11];
-extern const char* const kFrameKeys[3];
 
 // Containers nested deeper than this are refused by the reader, the writer
 // and every copy of a document, so that no recursive walk over a document can

@@ -1,9 +1,6 @@
 #include "pictures/frame_renderer.h"
 
-// glBlendFuncSeparate (GL 1.4) is exported by the GL library itself.
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/glx.h>
 
 #include <algorithm>
@@ -48,53 +45,6 @@ Sprite textureCopy(const Sprite& source) {
   return copy;
 }
 
-const std::vector<Value>* items(const Value& v) {
-  if (v.isTuple()) return &v.asTuple();
-  if (v.isList()) return &v.asList();
-  return nullptr;
-}
-
-// Width and height of texture index t, if the entry is well formed.
-std::optional<std::pair<double, double>> imageSize(const Sprite& sprite, int64_t t) {
-  try {
-    const int64_t nIndexed = sprite.nImages();
-    const List& list = t < nIndexed ? sprite.images() : sprite.rgbaImages();
-    const int64_t i = t < nIndexed ? t : t - nIndexed;
-    if (i < 0 || static_cast<uint64_t>(i) >= list.size()) return std::nullopt;
-    const std::vector<Value>* entry = items(list[size_t(i)]);
-    if (!entry || entry->size() != 3) return std::nullopt;
-    return std::make_pair((*entry)[0].asReal(), (*entry)[1].asReal());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// Reach of one frame's subframes from the origin, in sprite pixels.
-double frameReach(const Sprite& sprite, const Value& frame) {
-  double reach = 0;
-  const Value* subframes = frame.isDict() ? frame.asDict().find(std::string("subframes")) : nullptr;
-  if (!subframes || !subframes->isList()) return reach;
-  for (const Value& sub : subframes->asList()) {
-    try {
-      const double imageNum = recordField(sub, "imageNum").asReal();
-      if (imageNum < 0 || imageNum != std::floor(imageNum)) continue;
-      const int64_t t =
-          static_cast<int64_t>(imageNum) + (recordField(sub, "rgba").asReal() != 0 ? sprite.nImages() : 0);
-      const auto size = imageSize(sprite, t);
-      if (!size) continue;
-      const double x = std::fabs(recordField(sub, "x").asReal()),
-                   y = std::fabs(recordField(sub, "y").asReal());
-      const double sx = std::fabs(recordField(sub, "scaleX").asReal()),
-                   sy = std::fabs(recordField(sub, "scaleY").asReal());
-      // Half a pixel for the centring of odd sizes in their textures.
-      reach = std::max({reach, x + sx * (size->first / 2 + 0.5), y + sy * (size->second / 2 + 0.5)});
-    } catch (const std::exception&) {
-      // A record that cannot be drawn fails when it is drawn, with its reason.
-    }
-  }
-  return reach;
-}
-
 int checkedSide(int side, const char* what) {
   if (side < 1 || side > kMaxFrameSide) {
     throw PictureError(std::string("the frame ") + what + " must be from 1 to " +
@@ -103,46 +53,25 @@ int checkedSide(int side, const char* what) {
   return side;
 }
 
-}  // namespace
-
-std::vector<size_t> frameCounts(const Sprite& sprite) {
-  std::vector<size_t> counts;
-  for (const Value& animation : sprite.animations())
-    counts.push_back(animation.isList() ? animation.asList().size() : 0);
-  return counts;
-}
-
-FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation) {
-  double reach = 0;
-  const List& animations = sprite.animations();
-  for (size_t a = 0; a < animations.size(); ++a) {
-    if (animation && static_cast<int64_t>(a) != *animation) continue;
-    if (!animations[a].isList()) continue;
-    for (const Value& frame : animations[a].asList()) reach = std::max(reach, frameReach(sprite, frame));
+void checkFrameExists(const std::vector<size_t>& counts, int64_t animation, int64_t frame) {
+  if (animation < 0 || static_cast<uint64_t>(animation) >= counts.size()) {
+    throw PictureError("there is no animation " + std::to_string(animation + 1) + ": the document has " +
+                       std::to_string(counts.size()));
   }
-  const double side = std::min<double>(kMaxFrameSide, 2.0 * std::ceil(std::min(reach, 1.0e6)));
-  FrameGeometry geometry;
-  geometry.width = geometry.height = std::max(2, static_cast<int>(side));
-  geometry.zoom = actualSizeZoom(geometry.height);
-  return geometry;
+  if (frame < 0 || static_cast<uint64_t>(frame) >= counts[size_t(animation)]) {
+    throw PictureError("animation " + std::to_string(animation + 1) + " has no frame " +
+                       std::to_string(frame + 1) + ": it has " + std::to_string(counts[size_t(animation)]));
+  }
 }
 
-FrameGeometry chooseGeometry(const Sprite& sprite, std::optional<int> width, std::optional<int> height,
-                             std::optional<double> zoom, std::optional<int64_t> animation) {
-  FrameGeometry geometry;
-  if (!width || !height) geometry = fitFrames(sprite, animation);
-  if (width) geometry.width = checkedSide(*width, "width");
-  if (height) geometry.height = checkedSide(*height, "height");
-  if (zoom && !std::isfinite(*zoom)) throw PictureError("the zoom must be a finite number");
-  geometry.zoom = zoom ? *zoom : actualSizeZoom(geometry.height);
-  return geometry;
-}
-
-namespace {
-
-// Alpha composited "over" what is there, colour blended as the view does.
-void blendAlphaOver() {
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+// Alpha composited "over" what is there, colour blended as the view does,
+// so the buffer holds colour multiplied by coverage. glBlendFuncSeparate is
+// GL 1.4: looked up, as the context's own window system offers it.
+void blendAlphaOver(const OffscreenGL& gl) {
+  using BlendFuncSeparate = void (*)(GLenum, GLenum, GLenum, GLenum);
+  const auto separate = reinterpret_cast<BlendFuncSeparate>(gl.lookup("glBlendFuncSeparate"));
+  if (!separate) throw OffscreenGLError("the GL renderer cannot blend alpha apart from colour");
+  separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -162,15 +91,57 @@ std::string straightPixels(const std::vector<float>& drawn) {
 
 }  // namespace
 
+std::vector<size_t> frameCounts(const Sprite& sprite) {
+  std::vector<size_t> counts;
+  for (const Value& animation : sprite.animations())
+    counts.push_back(animation.isList() ? animation.asList().size() : 0);
+  return counts;
+}
+
+FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation) {
+  double reach = 0;
+  const std::vector<size_t> counts = frameCounts(sprite);
+  for (size_t a = 0; a < counts.size(); ++a) {
+    if (animation && static_cast<int64_t>(a) != *animation) continue;
+    for (size_t f = 0; f < counts[a]; ++f) {
+      std::optional<SpriteRect> extent;
+      try {
+        extent = frameExtent(sprite, int64_t(a), int64_t(f));
+      } catch (const std::exception&) {
+        // A frame that cannot be drawn fails when it is drawn, with its reason.
+      }
+      if (extent)
+        reach = std::max({reach, std::fabs(extent->left), std::fabs(extent->right), std::fabs(extent->top),
+                          std::fabs(extent->bottom)});
+    }
+  }
+  const double side = std::min<double>(kMaxFrameSide, 2.0 * std::ceil(std::min(reach, 1.0e6)));
+  FrameGeometry geometry;
+  geometry.width = geometry.height = std::max(2, static_cast<int>(side));
+  geometry.zoom = actualSizeZoom(geometry.height);
+  return geometry;
+}
+
+FrameGeometry chooseGeometry(const Sprite& sprite, std::optional<int> width, std::optional<int> height,
+                             std::optional<double> zoom, std::optional<int64_t> animation) {
+  FrameGeometry geometry;
+  if (!width || !height) geometry = fitFrames(sprite, animation);
+  if (width) geometry.width = checkedSide(*width, "width");
+  if (height) geometry.height = checkedSide(*height, "height");
+  if (zoom && !std::isfinite(*zoom)) throw PictureError("the zoom must be a finite number");
+  geometry.zoom = zoom ? *zoom : actualSizeZoom(geometry.height);
+  return geometry;
+}
+
 struct FrameRenderer::Impl {
   CurrentContextKeeper keeper;  // first made, last gone
   OffscreenGL gl;
   Sprite sprite;
 
-  Impl(const Sprite& source, const FrameGeometry& g, FrameAlpha alpha)
-      : gl(g.width, g.height, alpha == FrameAlpha::Straight), sprite(textureCopy(source)) {
+  Impl(const Sprite& source, const FrameGeometry& g)
+      : gl(g.width, g.height, true), sprite(textureCopy(source)) {
     initSceneGL();
-    if (alpha == FrameAlpha::Straight) blendAlphaOver();
+    blendAlphaOver(gl);
     initDrawing(sprite);
   }
   ~Impl() {
@@ -179,23 +150,31 @@ struct FrameRenderer::Impl {
   }
 };
 
-FrameRenderer::FrameRenderer(const Sprite& sprite, const FrameGeometry& geometry, FrameAlpha alpha)
-    : impl_(std::make_unique<Impl>(sprite, geometry, alpha)), geometry_(geometry), alpha_(alpha) {}
+FrameRenderer::FrameRenderer(const Sprite& sprite, const FrameGeometry& geometry)
+    : impl_(std::make_unique<Impl>(sprite, geometry)), geometry_(geometry) {}
 
 FrameRenderer::~FrameRenderer() = default;
 
 Picture FrameRenderer::render(int64_t animation, int64_t frame) {
-  const std::vector<size_t> counts = frameCounts(impl_->sprite);
-  if (animation < 0 || static_cast<uint64_t>(animation) >= counts.size()) {
-    throw PictureError("there is no animation " + std::to_string(animation + 1) + ": the document has " +
-                       std::to_string(counts.size()));
-  }
-  if (frame < 0 || static_cast<uint64_t>(frame) >= counts[size_t(animation)]) {
-    throw PictureError("animation " + std::to_string(animation + 1) + " has no frame " +
-                       std::to_string(frame + 1) + ": it has " + std::to_string(counts[size_t(animation)]));
+  return render(animation, frame, geometry_);
+}
+
+Picture FrameRenderer::render(int64_t animation, int64_t frame, const FrameGeometry& geometry) {
+  checkFrameExists(frameCounts(impl_->sprite), animation, frame);
+  if (geometry.width < 1 || geometry.height < 1 || geometry.width > impl_->gl.width() ||
+      geometry.height > impl_->gl.height()) {
+    throw PictureError("a " + std::to_string(geometry.width) + "x" + std::to_string(geometry.height) +
+                       " picture does not fit this renderer's " + std::to_string(impl_->gl.width()) + "x" +
+                       std::to_string(impl_->gl.height()));
   }
   impl_->gl.makeCurrent();
-  beginScenePicture(geometry_.zoom);
+  glViewport(0, 0, geometry.width, geometry.height);
+  if (geometry.flatArea) {
+    beginFlatPicture(*geometry.flatArea);
+  } else {
+    loadSceneProjection();
+    beginScenePicture(geometry.zoom);
+  }
   try {
     qorl::draw(impl_->sprite, animation, frame);
   } catch (const std::exception& e) {
@@ -203,15 +182,63 @@ Picture FrameRenderer::render(int64_t animation, int64_t frame) {
                        std::to_string(frame + 1) + ": " + e.what());
   }
   Picture picture;
-  picture.width = geometry_.width;
-  picture.height = geometry_.height;
-  if (alpha_ == FrameAlpha::Straight) {
-    picture.rgba = straightPixels(impl_->gl.readFloatPixels());
-  } else {
-    const std::vector<uint8_t> pixels = impl_->gl.readPixels();
-    picture.rgba.assign(pixels.begin(), pixels.end());
-  }
+  picture.width = geometry.width;
+  picture.height = geometry.height;
+  picture.rgba = straightPixels(impl_->gl.readFloatPixels(geometry.width, geometry.height));
   return picture;
+}
+
+namespace {
+
+// The first picture of a shown part only finds what the frame shows; its
+// size bounds how much transparent margin can be left around the result.
+constexpr int kProbeSide = 512;
+
+// Width and height of a `width` x `height` rectangle scaled to fit side x side.
+std::pair<int, int> fitted(double width, double height, int side) {
+  const double scale = side / std::max(width, height);
+  return {std::clamp(static_cast<int>(std::lround(width * scale)), 1, side),
+          std::clamp(static_cast<int>(std::lround(height * scale)), 1, side)};
+}
+
+FrameGeometry flat(const SpriteRect& area, int side) {
+  FrameGeometry geometry;
+  std::tie(geometry.width, geometry.height) = fitted(area.right - area.left, area.bottom - area.top, side);
+  geometry.flatArea = area;
+  return geometry;
+}
+
+}  // namespace
+
+std::optional<Picture> renderShownPart(const Sprite& sprite, int64_t animation, int64_t frame, int side) {
+  if (side < 1 || side > kMaxShownPartSide)
+    throw PictureError("the picture's side must be from 1 to " + std::to_string(kMaxShownPartSide) +
+                       " pixels, not " + std::to_string(side));
+  checkFrameExists(frameCounts(sprite), animation, frame);
+  // Everything the frame may colour, filtered edges included.
+  const std::optional<SpriteRect> extent = frameExtent(sprite, animation, frame, kFilteringMargin);
+  if (!extent) return std::nullopt;
+  const int room = std::max(side, kProbeSide);
+  FrameRenderer renderer(sprite, FrameGeometry{room, room, 10, std::nullopt});
+  const FrameGeometry probeGeometry = flat(*extent, kProbeSide);
+  const Picture probe = renderer.render(animation, frame, probeGeometry);
+
+  // The probe's pixels that are not fully transparent, widened to whole
+  // probe pixels, are the part of sprite space the picture shows. Probe
+  // rows count from the bottom, sprite y downwards.
+  const int w = probe.width, h = probe.height;
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (probe.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  if (x1 < 0) return std::nullopt;
+  const double unitX = (extent->right - extent->left) / w, unitY = (extent->bottom - extent->top) / h;
+  const SpriteRect shown{extent->left + x0 * unitX, extent->bottom - (y1 + 1) * unitY,
+                         extent->left + (x1 + 1) * unitX, extent->bottom - y0 * unitY};
+  return renderer.render(animation, frame, flat(shown, side));
 }
 
 }  // namespace qorl::pictures

@@ -1,8 +1,6 @@
 #include "python/record_roles.h"
 
-#include <iterator>
-
-#include "model/sprite.h"
+#include "model/record_fields.h"
 
 namespace qorl::python {
 
@@ -23,7 +21,7 @@ Role itemRole(Role list) {
 
 Role fieldRole(Role dict, const Value& key) {
   if (dict != Role::Frame || !key.isBytes()) return Role::Plain;
-  return key.asBytes() == "subframes" ? Role::Subframes : Role::Plain;
+  return key.asBytes() == kSubframesKey ? Role::Subframes : Role::Plain;
 }
 
 bool isListRole(Role role) {
@@ -40,23 +38,23 @@ Role fittingRole(Role role, const Value& value) {
 
 FieldRule recordFieldRule(Role record, const std::string& key) {
   if (record == Role::Frame) {
-    if (key == "subframes") return FieldRule::Subframes;
-    if (key == "extraX" || key == "extraY") return FieldRule::Number;
+    if (key == kSubframesKey) return FieldRule::Subframes;
+    for (const RecordField& field : kFrameFields)
+      if (key == field.key) return FieldRule::Number;
   } else if (record == Role::Subframe) {
-    for (const char* known : kSubframeKeys)
-      if (key == known) return FieldRule::Number;
+    if (findSubframeField(key)) return FieldRule::Number;
   }
   return FieldRule::Extra;
 }
 
 const char* const* requiredKeys(Role record, size_t* count) {
   if (record == Role::Frame) {
-    *count = std::size(kFrameKeys);
-    return kFrameKeys;
+    *count = kFrameKeys.size();
+    return kFrameKeys.data();
   }
   if (record == Role::Subframe) {
-    *count = std::size(kSubframeKeys);
-    return kSubframeKeys;
+    *count = kSubframeKeys.size();
+    return kSubframeKeys.data();
   }
   *count = 0;
   return nullptr;

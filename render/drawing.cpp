@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -132,22 +133,24 @@ void initDrawing(Sprite& sprite) {
 
 namespace {
 
-// One subframe's fields, all read (and checked) before anything is drawn.
-struct SubframeFields {
-  double x, y, imageNum, direction, red, green, blue, alpha, scaleX, scaleY, rgba;
-};
+// One subframe's fields, all read (and checked) before anything is drawn,
+// in the order of kSubframeFields.
+using SubframeFields = std::array<double, kSubframeFields.size()>;
+constexpr size_t kX = subframeFieldIndex("x"), kY = subframeFieldIndex("y"),
+                 kImageNum = subframeFieldIndex("imageNum"), kDirection = subframeFieldIndex("direction"),
+                 kRed = subframeFieldIndex("red"), kGreen = subframeFieldIndex("green"),
+                 kBlue = subframeFieldIndex("blue"), kAlpha = subframeFieldIndex("alpha"),
+                 kScaleX = subframeFieldIndex("scaleX"), kScaleY = subframeFieldIndex("scaleY"),
+                 kRgba = subframeFieldIndex("rgba");
 
 SubframeFields readSubframe(const Value& subframe) {
   SubframeFields f;
-  double* const slots[11] = {&f.x,    &f.y,     &f.imageNum, &f.direction, &f.red, &f.green,
-                             &f.blue, &f.alpha, &f.scaleX,   &f.scaleY,    &f.rgba};
-  for (int k = 0; k < 11; ++k) {
-    const Value& v = recordField(subframe, kSubframeKeys[k]);
-    if (!v.isNumber()) {
-      throw SpriteError(std::string("subframe '") + kSubframeKeys[k] + "' must be a number, not " +
-                        v.typeName());
-    }
-    *slots[k] = v.asReal();
+  for (size_t k = 0; k < kSubframeFields.size(); ++k) {
+    const char* key = kSubframeFields[k].key;
+    const Value& v = recordField(subframe, key);
+    if (!v.isNumber())
+      throw SpriteError(std::string("subframe '") + key + "' must be a number, not " + v.typeName());
+    f[k] = v.asReal();
   }
   return f;
 }
@@ -186,12 +189,12 @@ void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use)
   for (const Value& subframe : subframes) {
     Quad quad{readSubframe(subframe), 0, 0.0, 0.0};
     const SubframeFields& f = quad.f;
-    if (f.imageNum < 0) continue;
-    if (f.imageNum != std::floor(f.imageNum) || f.imageNum > 9.0e18) {
-      throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f.imageNum));
+    if (f[kImageNum] < 0) continue;
+    if (f[kImageNum] != std::floor(f[kImageNum]) || f[kImageNum] > 9.0e18) {
+      throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f[kImageNum]));
     }
-    if (f.rgba != 0 && nIndexed < 0) nIndexed = sprite.nImages();
-    const int64_t t = static_cast<int64_t>(f.imageNum) + (f.rgba != 0 ? nIndexed : 0);
+    if (f[kRgba] != 0 && nIndexed < 0) nIndexed = sprite.nImages();
+    const int64_t t = static_cast<int64_t>(f[kImageNum]) + (f[kRgba] != 0 ? nIndexed : 0);
     if (!textures) {
       textures = &listAttr(sprite, "textures");
       texsizes = &listAttr(sprite, "texsize");
@@ -224,14 +227,14 @@ void draw(const Sprite& sprite, int64_t nanim, int64_t nframe) {
     glBindTexture(GL_TEXTURE_2D, quad.texture);
     glPushMatrix();
     glScalef(0.02f, 0.02f, 0.0f);
-    glTranslatef(static_cast<float>(2.0 * f.x), static_cast<float>(2.0 * -f.y), 0.0f);
-    glScalef(static_cast<float>(f.scaleX * quad.sizeX), static_cast<float>(f.scaleY * quad.sizeY), 0.0f);
+    glTranslatef(static_cast<float>(2.0 * f[kX]), static_cast<float>(2.0 * -f[kY]), 0.0f);
+    glScalef(static_cast<float>(f[kScaleX] * quad.sizeX), static_cast<float>(f[kScaleY] * quad.sizeY), 0.0f);
     glBegin(GL_QUADS);
-    glColor4f(static_cast<float>(f.red / 255.0), static_cast<float>(f.green / 255.0),
-              static_cast<float>(f.blue / 255.0), static_cast<float>(f.alpha / 255.0));
+    glColor4f(static_cast<float>(f[kRed] / 255.0), static_cast<float>(f[kGreen] / 255.0),
+              static_cast<float>(f[kBlue] / 255.0), static_cast<float>(f[kAlpha] / 255.0));
     // With "direction" 0 the first texel column lies along the right edge:
     // the image is mirrored left to right.
-    const float uLeft = f.direction == 0 ? 1.0f : 0.0f;
+    const float uLeft = f[kDirection] == 0 ? 1.0f : 0.0f;
     const float uRight = 1.0f - uLeft;
     glTexCoord2f(uLeft, 0.0f);
     glVertex3f(-1.0f, -1.0f, 0.0f);
@@ -244,28 +247,6 @@ void draw(const Sprite& sprite, int64_t nanim, int64_t nframe) {
     glEnd();
     glPopMatrix();
   });
-}
-
-std::optional<SceneRect> frameBounds(const Sprite& sprite, int64_t nanim, int64_t nframe) {
-  std::optional<SceneRect> bounds;
-  forEachQuad(sprite, nanim, nframe, [&](const Quad& quad) {
-    // The same placement as draw(): centre (0.04 x, -0.04 y), half sides
-    // 0.02 * scale * texture size.
-    const double cx = 0.04 * quad.f.x, cy = -0.04 * quad.f.y;
-    const double hx = std::fabs(0.02 * quad.f.scaleX * quad.sizeX);
-    const double hy = std::fabs(0.02 * quad.f.scaleY * quad.sizeY);
-    if (!(hx > 0 && hy > 0) || !std::isfinite(cx + cy + hx + hy)) return;  // draws nothing measurable
-    const SceneRect r{cx - hx, cy - hy, cx + hx, cy + hy};
-    if (!bounds) {
-      bounds = r;
-    } else {
-      bounds->left = std::min(bounds->left, r.left);
-      bounds->bottom = std::min(bounds->bottom, r.bottom);
-      bounds->right = std::max(bounds->right, r.right);
-      bounds->top = std::max(bounds->top, r.top);
-    }
-  });
-  return bounds;
 }
 
 }  // namespace qorl

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "render/scene.h"
 
@@ -43,11 +42,5 @@ bool hasCurrentContext();
 // GL_MAX_TEXTURE_SIZE); 1 for anything up to 1. Queries the limit on every
 // call, so a context must be current.
 int _bestsize(int64_t dim);
-
-// The rectangle that the quads of frame `nframe` of animation `nanim` cover
-// where draw() places them (transparent texels included); none when the
-// frame draws nothing. Needs the texture sizes of initDrawing(), but no GL
-// call is made. Throws as draw() does.
-std::optional<SceneRect> frameBounds(const Sprite& sprite, int64_t nanim, int64_t nframe);
 
 }  // namespace qorl

@@ -315,12 +315,16 @@ std::vector<uint8_t> OffscreenGL::readPixels() const {
   return pixels;
 }
 
-std::vector<float> OffscreenGL::readFloatPixels() const {
-  std::vector<float> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+std::vector<float> OffscreenGL::readFloatPixels() const { return readFloatPixels(width_, height_); }
+
+std::vector<float> OffscreenGL::readFloatPixels(int width, int height) const {
+  width = std::clamp(width, 0, width_);
+  height = std::clamp(height, 0, height_);
+  std::vector<float> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_FLOAT, pixels.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
   return pixels;
 }
 

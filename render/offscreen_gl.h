@@ -37,8 +37,10 @@ class OffscreenGL {
 
   // The whole buffer as RGBA bytes, bottom row first (OpenGL's order).
   std::vector<uint8_t> readPixels() const;
-  // The same as floats from 0 to 1, four per pixel.
+  // The same as floats from 0 to 1, four per pixel; of the whole buffer,
+  // or of its width x height lower-left corner (clamped to the buffer).
   std::vector<float> readFloatPixels() const;
+  std::vector<float> readFloatPixels(int width, int height) const;
 
  private:
   void createGLXContext();

@@ -10,9 +10,7 @@ namespace qorl {
 void initSceneGL() {
   glEnable(GL_TEXTURE_2D);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  gluPerspective(kSceneFieldOfViewDegrees, kSceneAspect, kSceneNear, kSceneFar);
-  glMatrixMode(GL_MODELVIEW);
+  loadSceneProjection();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
 }
@@ -23,11 +21,20 @@ void beginScenePicture(double zoom) {
   glTranslatef(0.0f, 0.0f, -static_cast<float>(zoom));
 }
 
-void beginFlatPicture(const SceneRect& area) {
+void loadSceneProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(kSceneFieldOfViewDegrees, kSceneAspect, kSceneNear, kSceneFar);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void beginFlatPicture(const SpriteRect& area) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(area.left, area.right, area.bottom, area.top, -1.0, 1.0);
+  // Scene units grow upwards where sprite pixels grow downwards.
+  const double unit = kSceneUnitsPerSpritePixel;
+  glOrtho(area.left * unit, area.right * unit, -area.bottom * unit, -area.top * unit, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

@@ -5,6 +5,8 @@
 // what the view shows at the same size and zoom.
 #pragma once
 
+#include "render/frame_extent.h"
+
 namespace qorl {
 
 constexpr double kSceneFieldOfViewDegrees = 45.0;
@@ -26,14 +28,13 @@ void beginScenePicture(double zoom);
 // upwards in a picture `height` pixels high (and across when it is square).
 double actualSizeZoom(int height);
 
-// A rectangle of the drawing plane in scene units, y growing upwards.
-struct SceneRect {
-  double left, bottom, right, top;
-};
+// Loads the view's perspective projection (initSceneGL does it once).
+void loadSceneProjection();
 
-// Starts a flat picture of `area` (no perspective) filling the viewport, as
-// thumbnails are made: clears colour and depth and replaces the projection.
-// initSceneGL's other state (textures, blending) still applies.
-void beginFlatPicture(const SceneRect& area);
+// Starts a flat picture (no perspective) in which `area` of sprite space
+// fills the viewport, as thumbnails are made: clears colour and depth and
+// replaces the projection. initSceneGL's other state (textures, blending)
+// still applies; loadSceneProjection brings the perspective back.
+void beginFlatPicture(const SpriteRect& area);
 
 }  // namespace qorl

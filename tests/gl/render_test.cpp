@@ -129,8 +129,8 @@ TEST_F(RenderTest, DefaultFrameAtDefaultSizeAndZoom) {
 }
 
 // --anim/--frame count from 1; --size stretches as the view does; --zoom
-// moves the plane; alpha 128 over the transparent clear colour leaves
-// 128 * 128 / 255 in the alpha channel (blending applies to alpha too).
+// moves the plane; a subframe of alpha 128 keeps its colour and gets alpha
+// 128 (straight alpha, not the view's buffer, where blending squares it).
 TEST_F(RenderTest, FrameSizeAndZoomOptions) {
   const fs::path out = dir_ / "second.png";
   RunResult r =
@@ -142,8 +142,8 @@ TEST_F(RenderTest, FrameSizeAndZoomOptions) {
   const SceneGeometry g{300, 150, 20};
   expectBoxNear(boundingBox(pic, [](RGBA c) { return c.g > 63; }), squareBox(g, -30, 0));
   const RGBA centre = pic.at(static_cast<int>(g.spriteX(-30)), 75);
-  EXPECT_NEAR(centre.g, 128, 2);
-  EXPECT_NEAR(centre.a, 64, 2);
+  EXPECT_EQ(centre.g, 255);
+  EXPECT_EQ(centre.a, 128);
 
   r = runTool("'" + document_ + "' -o '" + out.string() + "' --anim 2");
   ASSERT_EQ(r.status, 0) << r.output;

@@ -180,6 +180,42 @@ class PictureCommands(unittest.TestCase):
         # "clear" decides what the next one is drawn over.
         self.assertTrue({f["disposal"] for f in gif["frames"]} <= {1, 2}, gif["frames"])
 
+    def test_render_writes_what_sheet_writes(self):
+        """Semi-transparent frames: an opaque orange square under a subframe
+        alpha of 191, and the pattern whose own alpha runs 0..255, drawn
+        magnified so edges are filtered too. `render` once wrote colour
+        multiplied by alpha and alpha squared here."""
+        write_png(self.path("orange.png"), 4, 4, bytes((255, 128, 0, 255)) * 16)
+        imported = self.run_tool("import", self.path("orange.png"), self.paths[1], "-o", self.path("two.sprite"))
+        self.assertEqual(imported.returncode, 0, imported.stderr)
+        result = self.run_tool("json", self.path("two.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        document = json.loads(result.stdout)
+        document["animations"][0][0]["subframes"][0]["alpha"] = 191
+        with open(self.path("two.json"), "w") as f:
+            json.dump(document, f)
+        result = self.run_tool("fromjson", self.path("two.json"), self.path("two.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        view = ["--size", "40x30", "--zoom", "1.3"]
+        result = self.run_tool("sheet", self.path("two.sprite"), "-o", self.path("s.png"), "--data",
+                               self.path("s.json"), "--columns", "2", *view)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, _, sheet = read_png(self.path("s.png"))
+        for frame in (1, 2):
+            out = self.path("f%d.png" % frame)
+            result = self.run_tool("render", self.path("two.sprite"), "-o", out, "--frame", str(frame), *view)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            w, h, rendered = read_png(out)
+            self.assertEqual((w, h), (40, 30))
+            cell = crop(width, sheet, 40 * (frame - 1), 0, 40, 30)
+            alphas = set(cell[3::4])
+            self.assertTrue(any(0 < a < 255 for a in alphas), "frame %d has semi-transparent pixels" % frame)
+            self.assertEqual(rendered, cell, "frame %d: render and sheet agree pixel for pixel" % frame)
+            if frame == 1:
+                centre = (15 * 40 + 20) * 4
+                self.assertEqual(tuple(rendered[centre:centre + 4]), (255, 128, 0, 191))
+
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
         with open(self.path("cut.png"), "wb") as f, open(self.paths[0], "rb") as whole:

@@ -250,7 +250,7 @@ TEST_F(RenderedFrames, CallersContextIsCurrentAgainAndDocumentUntouched) {
   Sprite sprite = spriteFromPictures({gradient(4, 4)});
   sprite.setAttr("textures", Value::list({Value(int64_t{77})}));
   {
-    FrameRenderer renderer(sprite, FrameGeometry{8, 8, 10}, FrameAlpha::AsDrawn);
+    FrameRenderer renderer(sprite, FrameGeometry{8, 8, 10, std::nullopt});
     renderer.render(0, 0);
     EXPECT_THROW(renderer.render(0, 1), PictureError);
     EXPECT_THROW(renderer.render(1, 0), PictureError);
