@@ -199,7 +199,7 @@ class PictureCommands(unittest.TestCase):
 
         view = ["--size", "40x30", "--zoom", "1.3"]
         result = self.run_tool("sheet", self.path("two.sprite"), "-o", self.path("s.png"), "--data",
-                               self.path("s.json"), "--columns", "2", *view)
+                               self.path("s.json"), "--pack", "grid", "--columns", "2", *view)
         self.assertEqual(result.returncode, 0, result.stderr)
         width, _, sheet = read_png(self.path("s.png"))
         for frame in (1, 2):
