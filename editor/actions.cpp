@@ -7,18 +7,19 @@ namespace qorl::ui {
 
 namespace {
 constexpr MenuAction separator() { return MenuAction{wxID_SEPARATOR, nullptr, nullptr, nullptr, nullptr}; }
+
+// An entry running the session's command `name`, under its own label unless
+// `label` gives one with a mnemonic and a shortcut.
+MenuAction commandEntry(int id, const char* name, const char* label = nullptr, const char* help = "",
+                        const char* extraAccel = nullptr) {
+  const SessionCommand* command = findCommand(name);
+  return MenuAction{id, label ? label : command->label, help, nullptr, command->name, command, extraAccel};
+}
 }  // namespace
 
-std::string stepName(const char* label) {
-  std::string name;
-  for (const char* c = label; *c && *c != '\t'; ++c)
-    if (*c != '&') name += *c;
-  return name;
-}
-
 void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event) {
-  if (!action.undoable) return (frame.*action.handler)(event);
-  frame.runStep(stepName(action.label), [&] { (frame.*action.handler)(event); });
+  if (action.command) return runCommand(frame.session, *action.command);
+  (frame.*action.handler)(event);
 }
 
 const std::vector<MenuAction>& fileMenuActions() {
@@ -38,36 +39,31 @@ const std::vector<MenuAction>& fileMenuActions() {
 
 const std::vector<MenuAction>& editMenuActions() {
   static const std::vector<MenuAction> actions = {
-      {ID_ADD_ANIM, "Insert a new animation", "", &qorlMainFrame::addAnim, "addAnim", true},
-      {ID_COPY_ANIM, "Copy current animation and insert it", "", &qorlMainFrame::copyAnim, "copyAnim", true},
-      {ID_DEL_ANIM, "Delete current animation", "", &qorlMainFrame::delAnim, "delAnim", true},
-      {ID_SWITCH_ANIM, "Switch the current animation and the next one", "", &qorlMainFrame::switchAnim,
-       "switchAnim", true},
-      {ID_REVERSE_ANIM, "Change direction for all image in all frames", "", &qorlMainFrame::reverseAnim,
-       "reverseAnim", true},
+      commandEntry(ID_ADD_ANIM, "addAnim"),
+      commandEntry(ID_COPY_ANIM, "copyAnim"),
+      commandEntry(ID_DEL_ANIM, "delAnim"),
+      commandEntry(ID_SWITCH_ANIM, "switchAnim"),
+      commandEntry(ID_REVERSE_ANIM, "reverseAnim"),
       separator(),
-      {ID_ADD_FRAME, "Insert a new frame", "", &qorlMainFrame::addFrame, "addFrame", true},
-      {ID_COPY_FRAME, "Copy current frame and insert it", "", &qorlMainFrame::copyFrame, "copyFrame", true},
-      {ID_DEL_FRAME, "Delete current frame", "", &qorlMainFrame::delFrame, "delFrame", true},
+      commandEntry(ID_ADD_FRAME, "addFrame"),
+      commandEntry(ID_COPY_FRAME, "copyFrame"),
+      commandEntry(ID_DEL_FRAME, "delFrame"),
       separator(),
-      {ID_ADD_SUBFRAME, "Insert a new subframe", "", &qorlMainFrame::addSubframe, "addSubframe", true},
-      {ID_COPY_SUBFRAME, "Copy current subframe and insert it", "", &qorlMainFrame::copySubframe,
-       "copySubframe", true},
-      {ID_DEL_SUBFRAME, "Delete current subframe", "", &qorlMainFrame::delSubframe, "delSubframe", true},
+      commandEntry(ID_ADD_SUBFRAME, "addSubframe"),
+      commandEntry(ID_COPY_SUBFRAME, "copySubframe"),
+      commandEntry(ID_DEL_SUBFRAME, "delSubframe"),
       separator(),
       // The toolkit's own help texts for these standard ids, given here as shown.
-      {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action", &qorlMainFrame::undo, "undo", false},
-      {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action", &qorlMainFrame::redo, "redo", false, "Ctrl+Shift+Z"},
+      commandEntry(wxID_UNDO, "undo", "&Undo\tCtrl+Z", "Undo last action"),
+      commandEntry(wxID_REDO, "redo", "&Redo\tCtrl+Y", "Redo last action", "Ctrl+Shift+Z"),
   };
   return actions;
 }
 
 const std::vector<MenuAction>& subframeMoveActions() {
   static const std::vector<MenuAction> actions = {
-      {ID_MENU_MOVE_FORWARD, "Move the current subframe forward", "", &qorlMainFrame::menuMoveForward,
-       "menuMoveForward", true},
-      {ID_MENU_MOVE_BACKWARD, "Move the current subframe backward", "", &qorlMainFrame::menuMoveBackward,
-       "menuMoveBackward", true},
+      commandEntry(ID_MENU_MOVE_FORWARD, "menuMoveForward"),
+      commandEntry(ID_MENU_MOVE_BACKWARD, "menuMoveBackward"),
   };
   return actions;
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/session_commands.h"
+#include "pluginhost/plugin_kinds.h"
+
 class qorlMainFrame;
 
 namespace qorl::ui {
@@ -39,14 +42,11 @@ enum CommandId : int {
   ID_MENU_MOVE_FORWARD = 2011,
   ID_MENU_MOVE_BACKWARD = 2012,
   ID_PLUGIN_REPEAT = 301,
-  ID_PLUGIN_IMPORT_FIRST = 310,
-  ID_PLUGIN_EXPORT_FIRST = 350,
-  ID_PLUGIN_TOOL_FIRST = 380,
-  ID_PLUGIN_TOOL_LAST = 399,
+  // Each plugin kind's ids come from the kinds' table (pluginhost/plugin_kinds.h).
+  ID_PLUGIN_IMPORT_FIRST = plugins::pluginKind(plugins::PluginKind::Importer).menuFirst,
+  ID_PLUGIN_EXPORT_FIRST = plugins::pluginKind(plugins::PluginKind::Exporter).menuFirst,
+  ID_PLUGIN_TOOL_FIRST = plugins::pluginKind(plugins::PluginKind::Tool).menuFirst,
   ID_PLUGIN_RELOAD = 3000,
-  ID_HELP_IMPORT_FIRST = 400,
-  ID_HELP_EXPORT_FIRST = 500,
-  ID_HELP_TOOL_FIRST = 600,
   // No menu item or tool: the main window's Ctrl+D brings the display window
   // back.
   ID_SHOW_DISPLAY = 700,
@@ -54,22 +54,18 @@ enum CommandId : int {
 
 using CommandHandler = void (qorlMainFrame::*)(wxCommandEvent&);
 
-// A menu entry; a null label is a separator. A null handler leaves the item
-// unbound. An undoable entry changes the document: it runs as one undo step
-// named after its label. `extraAccel`, when given, is a second shortcut.
+// A menu entry; a null label is a separator. It runs either a window
+// handler (the File menu's dialogs) or a command of the session (which says
+// whether it is an undo step). `extraAccel`, when given, is a second shortcut.
 struct MenuAction {
   int id;
   const char* label;
   const char* help;
   CommandHandler handler;
   const char* handlerName;
-  bool undoable = false;
+  const SessionCommand* command = nullptr;
   const char* extraAccel = nullptr;
 };
-
-// The undo step's name for an entry's label: "Insert a new frame" for
-// "Insert a new frame", "Undo" for "&Undo\tCtrl+Z".
-std::string stepName(const char* label);
 
 enum class ToolKind { Tool, Separator, SpinControl, Slider };
 
@@ -81,14 +77,12 @@ struct ToolAction {
   const char* longHelp;
 };
 
-// Runs an entry's handler as choosing the entry does (as one undo step
-// when it is undoable).
+// Runs an entry as choosing it does.
 void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event);
 
 const std::vector<MenuAction>& fileMenuActions();
 const std::vector<MenuAction>& editMenuActions();
-// menuMoveForward and menuMoveBackward: commands without a menu entry, whose
-// labels name their undo steps.
+// menuMoveForward and menuMoveBackward: commands without a menu entry.
 const std::vector<MenuAction>& subframeMoveActions();
 const std::vector<ToolAction>& toolbarActions();
 

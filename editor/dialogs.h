@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/save_changes.h"
+
 class wxWindow;
 
 namespace qorl::ui {
@@ -44,7 +46,6 @@ bool askYesNo(wxWindow* parent, const std::string& message, const std::string& c
 std::optional<size_t> askChoice(wxWindow* parent, const std::string& message, const std::string& caption,
                                 const std::vector<std::string>& choices);
 
-enum class SaveChanges { Save, Discard, Cancel };
 // "Save changes to NAME?" with the buttons Save, Discard and Cancel. A
 // queued answer is "save", "discard" or "cancel" (None is Cancel).
 SaveChanges askSaveChanges(wxWindow* parent, const std::string& name);

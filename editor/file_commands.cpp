@@ -7,7 +7,6 @@
 #include "editor/dialogs.h"
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
-#include "format/recovery_store.h"
 #include "pluginhost/plugin_module.h"
 
 namespace {
@@ -19,53 +18,36 @@ std::vector<std::string> pluginNames(const qorl::PluginList& plugins) {
 }
 
 // Runs the plugin the user picks by name, as its Plugins menu entry would.
-void runChosenPlugin(qorlMainFrame& frame, const qorl::PluginList& plugins, int firstId, const char* caption,
-                     const char* kind) {
+void runChosenPlugin(qorlMainFrame& frame, qorl::plugins::PluginKind kindOf, const char* caption) {
+  const qorl::plugins::PluginKindInfo& info = qorl::plugins::pluginKind(kindOf);
+  const qorl::PluginList& plugins = frame.pluginsOf(kindOf);
+  const std::string kind = info.type;
   if (plugins.empty()) {
-    qorl::ui::showMessage(&frame, std::string("There is no ") + kind + " plugin.", caption);
+    qorl::ui::showMessage(&frame, "There is no " + kind + " plugin.", caption);
     return;
   }
-  const auto chosen =
-      qorl::ui::askChoice(&frame, std::string("Choose the ") + kind + ":", caption, pluginNames(plugins));
+  const auto chosen = qorl::ui::askChoice(&frame, "Choose the " + kind + ":", caption, pluginNames(plugins));
   if (!chosen) return;
-  wxCommandEvent event(wxEVT_MENU, firstId + static_cast<int>(*chosen));
+  wxCommandEvent event(wxEVT_MENU, info.menuFirst + static_cast<int>(*chosen));
   frame.pluginmenu(event);
 }
 
 }  // namespace
 
-bool qorlMainFrame::confirmDiscard() {
-  endDrag();
-  if (!sprite || !modified()) return true;
-  switch (askSaveChanges(documentName())) {
-    case qorl::ui::SaveChanges::Save:
-      return saveWithDialog();  // goes on only once saved
-    case qorl::ui::SaveChanges::Discard:
-      return true;
-    case qorl::ui::SaveChanges::Cancel:
-      break;
-  }
-  return false;
-}
-
-qorl::ui::SaveChanges qorlMainFrame::askSaveChanges(const std::string& name) {
-  return qorl::ui::askSaveChanges(this, name);
-}
-
-void qorlMainFrame::saveAs(wxCommandEvent&) { saveWithDialog(); }
+void qorlMainFrame::saveAs(wxCommandEvent&) { session.save(); }
 
 void qorlMainFrame::closeFile(wxCommandEvent&) {
   if (!sprite) return;
-  stopAnim();
-  if (confirmDiscard()) closeDocument();
+  session.stopAnim();
+  if (session.confirmDiscard()) session.closeDocument();
 }
 
 void qorlMainFrame::importFile(wxCommandEvent&) {
-  runChosenPlugin(*this, importplugins, qorl::ui::ID_PLUGIN_IMPORT_FIRST, "Import", "importer");
+  runChosenPlugin(*this, qorl::plugins::PluginKind::Importer, "Import");
 }
 
 void qorlMainFrame::exportFile(wxCommandEvent&) {
-  runChosenPlugin(*this, exportplugins, qorl::ui::ID_PLUGIN_EXPORT_FIRST, "Export", "exporter");
+  runChosenPlugin(*this, qorl::plugins::PluginKind::Exporter, "Export");
 }
 
 void qorlMainFrame::quit(wxCommandEvent&) { Close(false); }
@@ -73,7 +55,7 @@ void qorlMainFrame::quit(wxCommandEvent&) { Close(false); }
 void qorlMainFrame::closeWindow(wxCloseEvent& event) {
   bool decided = false;
   if (event.CanVeto()) {
-    if (!confirmDiscard()) {
+    if (!session.confirmDiscard()) {
       event.Veto();
       return;
     }
@@ -81,13 +63,5 @@ void qorlMainFrame::closeWindow(wxCloseEvent& event) {
   }
   recoveryTimer_.Stop();
   event.Skip();  // the frame's own handling destroys it, whatever follows
-  qorl::ui::runGuarded("recovery copy", [&] {
-    if (!recovery_) return;
-    // Unsaved work nobody decided about (the session ending, a forced close)
-    // stays in the recovery copy, offered at the next start.
-    if (!decided && sprite && modified() && history.depth() == 0)
-      recovery_->write(*sprite, documentPath);
-    else
-      recovery_->remove();
-  });
+  qorl::ui::runGuarded("recovery copy", [&] { session.closeRecovery(decided); });
 }

@@ -89,17 +89,8 @@ void qorlMainFrame::updateImageDialog() {
   dialog->Move(place);
 }
 
-// One undo step, as a parameter edit is.
 void qorlMainFrame::imageSelect(int id) {
   const auto found = std::find(bmpid.begin(), bmpid.end(), id);
   if (found == bmpid.end()) return;
-  const int64_t textureIndex = found - bmpid.begin();
-  runStep("Select image", [&] {
-    qorl::Value* frame = currentFrame();
-    if (currentParams >= 1 && frame &&
-        static_cast<size_t>(currentParams) <= qorl::recordField(*frame, "subframes").asList().size()) {
-      setSubValue("imageNum", qorl::Value(textureIndex), currentParams - 1);
-    }
-    update();
-  });
+  session.imageSelect(found - bmpid.begin());
 }

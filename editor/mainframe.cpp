@@ -6,6 +6,7 @@
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/time.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -41,7 +42,16 @@ qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
 
 qorlMainFrame::qorlMainFrame(wxWindow* parent) : qorlMainFrame(parent, qorl::plugins::defaultPluginRoots()) {}
 
-qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots) {
+qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots)
+    : session(*this, std::make_unique<qorl::RecoveryStore>()),
+      sprite(session.document()),
+      loop(session.loop()),
+      animating(session.animating()),
+      currentParams(session.row()),
+      history(session.history()),
+      documentPath(session.path()),
+      mx(session.pointerX()),
+      my(session.pointerY()) {
   // A plugin that fails shows its error in the status bar of the main window.
   qorl::plugins::setStatusSink([](const std::string& line) {
     if (qorlMainFrame* frame = qorl::ui::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
@@ -65,7 +75,7 @@ qorlMainFrame::~qorlMainFrame() {
   // The textures belong to the view's context, which goes with the display
   // window after this; free them while it can still be made current.
   qorl::ui::runGuarded("closing the main window", [this] {
-    if (sprite && glcanvas && glcanvas->MakeCurrent()) releaseDrawing(*sprite);
+    if (sprite && glcanvas && glcanvas->MakeCurrent()) qorl::releaseDrawing(*sprite);
   });
 }
 
@@ -137,11 +147,13 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   dialog = nullptr;
 
   Bind(wxEVT_CLOSE_WINDOW, guarded(this, &qorlMainFrame::closeWindow, "closeWindow"));
-  recovery_ = std::make_unique<qorl::RecoveryStore>();
   recoveryTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    qorl::ui::runGuarded("recovery copy", [this] { updateRecoveryCopy(); });
+    qorl::ui::runGuarded("recovery copy", [this] {
+      if (auto due = session.writeRecoveryCopy(wxGetLocalTimeMillis().GetValue()))
+        recoveryTimer_.StartOnce(static_cast<int>(*due));
+    });
   });
-  refreshDocumentState();
+  documentStateChanged();
 
   // A key of the main window's own, in no menu, so the menus stay as they
   // are: closing the display window only hides it, and this brings it back.
@@ -223,7 +235,7 @@ void qorlMainFrame::buildToolbar() {
         frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(kSliderWidth, -1),
                                    wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSL_AUTOTICKS);
         frameslider->SetToolTip(action.shortHelp);
-        setFrameRange(0, 0);
+        frameslider->Enable(false);
         // Every scroll event reaching the window is the slider's.
         auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
         for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -251,7 +263,7 @@ void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<qorl::u
       wxAcceleratorEntry accel;
       if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
     }
-    if (!action.handler) continue;
+    if (!action.handler && !action.command) continue;
     frame->Bind(
         wxEVT_MENU,
         [frame, &action](wxCommandEvent& event) {
@@ -275,64 +287,45 @@ void qorlMainFrame::buildMenus() {
   appendActions(this, editMenu, editMenuActions());
   menubar->Append(editMenu, "&Edit");
 
+  using qorl::plugins::kPluginKinds;
   auto* pluginMenu = new wxMenu();
   pluginMenu->Append(ID_PLUGIN_REPEAT, "Repeat last command", "");
   Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenuRepeat, "pluginmenuRepeat"), ID_PLUGIN_REPEAT);
   lastplug = -1;
-  auto pluginItems = [&](const qorl::PluginList& plugins, int firstId) {
+  // One item per plugin (Plugins menu) and one "Help on" item (Help menu),
+  // each kind from its first id; a separator before each kind's plugins,
+  // and in the Help menu after the importers.
+  auto* helpMenu = new wxMenu();
+  for (const auto& kind : kPluginKinds) {
+    const qorl::PluginList& plugins = pluginsOf(kind.kind);
     pluginMenu->AppendSeparator();
-    for (size_t i = 0; i < plugins.size(); ++i) {
-      pluginMenu->Append(firstId + static_cast<int>(i), wxString::FromUTF8(plugins[i]->name), "");
+    if (kind.kind == qorl::plugins::PluginKind::Exporter) helpMenu->AppendSeparator();
+    const int count = static_cast<int>(plugins.size());
+    for (int i = 0; i < count; ++i) {
+      const wxString name = wxString::FromUTF8(plugins[i]->name);
+      pluginMenu->Append(kind.menuFirst + i, name, "");
+      helpMenu->Append(kind.helpFirst + i, "Help on " + name, "");
     }
-    if (!plugins.empty()) {
-      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenu, "pluginmenu"), firstId,
-           firstId + static_cast<int>(plugins.size()) - 1);
-    }
-  };
-  pluginItems(importplugins, ID_PLUGIN_IMPORT_FIRST);
-  pluginItems(exportplugins, ID_PLUGIN_EXPORT_FIRST);
-  pluginItems(toolplugins, ID_PLUGIN_TOOL_FIRST);
+    if (count == 0) continue;
+    Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenu, "pluginmenu"), kind.menuFirst,
+         kind.menuFirst + count - 1);
+    Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::helpmenu, "helpmenu"), kind.helpFirst,
+         kind.helpFirst + count - 1);
+  }
   pluginMenu->AppendSeparator();
   pluginMenu->Append(ID_PLUGIN_RELOAD, "Reload all plugins", "");
   Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::reload, "reload"), ID_PLUGIN_RELOAD);
   menubar->Append(pluginMenu, "&Plugins");
-
-  auto* helpMenu = new wxMenu();
-  auto helpItems = [&](const qorl::PluginList& plugins, int firstId) {
-    for (size_t i = 0; i < plugins.size(); ++i) {
-      helpMenu->Append(firstId + static_cast<int>(i), "Help on " + wxString::FromUTF8(plugins[i]->name), "");
-    }
-    if (!plugins.empty()) {
-      Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::helpmenu, "helpmenu"), firstId,
-           firstId + static_cast<int>(plugins.size()) - 1);
-    }
-  };
-  helpItems(importplugins, ID_HELP_IMPORT_FIRST);
-  helpMenu->AppendSeparator();
-  helpItems(exportplugins, ID_HELP_EXPORT_FIRST);
-  helpItems(toolplugins, ID_HELP_TOOL_FIRST);
   menubar->Append(helpMenu, "&Help");
 
   SetMenuBar(menubar);
 }
 
-void qorlMainFrame::setFrameRange(int first, int last) {
-  frameslider->SetRange(first, last);
-  frameslider->Enable(last > first);
-}
-
-int qorlMainFrame::currentAnimIndex() const { return animspin->GetValue() - 1; }
-int qorlMainFrame::currentFrameIndex() const { return frameslider->GetValue() - 1; }
-
-qorl::Value* qorlMainFrame::currentFrame() {
-  if (!sprite) return nullptr;
-  qorl::List& anims = sprite->animations();
-  const int a = currentAnimIndex();
-  if (a < 0 || a >= static_cast<int>(anims.size())) return nullptr;
-  qorl::List& frames = anims[a].asList();
-  const int f = currentFrameIndex();
-  if (f < 0 || f >= static_cast<int>(frames.size())) return nullptr;
-  return &frames[f];
+qorl::PluginList& qorlMainFrame::pluginsOf(qorl::plugins::PluginKind kind) {
+  using qorl::plugins::PluginKind;
+  return kind == PluginKind::Importer   ? importplugins
+         : kind == PluginKind::Exporter ? exportplugins
+                                        : toolplugins;
 }
 
 void qorlMainFrame::draw() {
@@ -345,13 +338,12 @@ void qorlMainFrame::draw() {
   }
   if (!sprite) return;
   const qorl::List& anims = sprite->animations();
-  if (anims.empty()) return;
-  const int a = currentAnimIndex();
+  const int a = session.animIndex();
   if (a < 0 || a >= static_cast<int>(anims.size())) return;
   if (anims[a].asList().empty()) return;
   // The frame index is not checked here: the drawing decides what an index
   // past the animation's end shows.
-  qorl::draw(*sprite, a, currentFrameIndex());
+  qorl::draw(*sprite, a, session.frameIndex());
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }

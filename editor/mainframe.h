@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/glcanvas.h"
+#include "editor/session.h"
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "model/value.h"
@@ -33,11 +35,8 @@ struct PluginModule;  // a discovered plugin (pluginhost/)
 using PluginList = std::vector<std::shared_ptr<PluginModule>>;
 namespace plugins {
 struct PluginRoots;
-}
-class RecoveryStore;
-namespace ui {
-enum class SaveChanges;  // editor/dialogs.h
-}
+enum class PluginKind;
+}  // namespace plugins
 }  // namespace qorl
 
 // Screen position of the main window; the display window sits to its right
@@ -59,7 +58,7 @@ extern const wxWindowID ID_PARAMS;
 extern const wxWindowID ID_IMAGE_LIST;
 extern const wxWindowID ID_LARC;
 
-class qorlMainFrame : public wxFrame, public qorlGLMediator {
+class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::SessionObserver {
  public:
   // Discovers the plugins of the working directory and those beside the
   // executable; tests name the plugin directories themselves.
@@ -67,21 +66,27 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots& pluginRoots);
   ~qorlMainFrame() override;
 
-  // ---- shared state -------------------------------------------------------
-  std::shared_ptr<qorl::Sprite> sprite;  // null while no document is open
-  bool loop = true;
-  bool animating = false;
-  int currentParams = -1;  // row of lsubframes shown in lparams; 0 = "Frame info"
-  int mx = 0;              // last pointer position on the view, for dragging
-  int my = 0;
+  // The document, its history, the position and playback: every change
+  // goes through the session, and the window shows what it hears from it.
+  qorl::EditorSession session;
+
+  // ---- shared state, as the session holds it -------------------------------
+  const std::shared_ptr<qorl::Sprite>& sprite;  // null while no document is open
+  const bool& loop;
+  const bool& animating;
+  const int& currentParams;  // row of lsubframes shown in lparams; 0 = "Frame info"
+  const qorl::DocumentHistory& history;
+  const std::string& documentPath;  // the document's file; empty for none
+  const int& mx;                    // last pointer position on the view, for dragging
+  const int& my;
   qorl::PluginList importplugins;
   qorl::PluginList exportplugins;
   qorl::PluginList toolplugins;
   int lastplug = -1;  // id of the plugin command run last
 
   wxToolBar* toolbar = nullptr;
-  wxSpinCtrl* animspin = nullptr;   // current animation, counted from 1
-  wxSlider* frameslider = nullptr;  // current frame, counted from 1
+  wxSpinCtrl* animspin = nullptr;   // shows the current animation, counted from 1
+  wxSlider* frameslider = nullptr;  // shows the current frame, counted from 1
   wxSplitterWindow* subsplitwindow = nullptr;
   qorlGLCanvas* glcanvas = nullptr;  // lives in the "Display" window
   wxListCtrl* lparams = nullptr;
@@ -103,7 +108,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   // closed or minimised; Ctrl+D on the main window.
   void showDisplay(wxCommandEvent& event);
 
-  // ---- animation structure (Edit menu) -----------------------------------
+  // ---- animation structure (Edit menu): the session's commands ------------
   void addAnim(wxCommandEvent& event);
   void copyAnim(wxCommandEvent& event);
   void delAnim(wxCommandEvent& event);
@@ -151,27 +156,18 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void Notify(wxTimerEvent& event);
   void animspinevent(wxSpinEvent& event);
   void frameslidevent(wxScrollEvent& event);
-  // Open and Save as the user runs them: stop playback (Open), ask for a
-  // path, then loadFile/saveFile.
-  void openWithDialog();
-  // True when the document was written.
-  bool saveWithDialog();
   // Opens `filename` as Open does once the view has first been drawn (its GL
   // context exists from then on); a failure is printed and leaves the editor
   // without a document. For the file named on the command line.
   void openAtStart(const std::string& filename);
   // The file dialogs; false when the user cancels. Virtual so that tests can
   // answer in place of the user.
-  virtual bool askOpenPath(std::string& path);
-  virtual bool askSavePath(std::string& path);
+  bool askOpenPath(std::string& path) override;
+  bool askSavePath(std::string& path) override;
   // "Save changes to NAME?" with Save, Discard and Cancel (answered from
   // qorl.queue_dialog_answers while answers are queued).
-  virtual qorl::ui::SaveChanges askSaveChanges(const std::string& name);
-  // Makes `document` the current one: checks it and builds its textures
-  // first, so that on any failure the current document, its textures and
-  // every control stay as they were (the error is thrown). `mayReplace`,
-  // when given, is asked once the document has passed those checks; when it
-  // says no, nothing changes and the result is false.
+  qorl::ui::SaveChanges askSaveChanges(const std::string& name) override;
+  // Makes `document` current (EditorSession::setDocument).
   bool setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace = {});
   // Drops the current document (and its textures): the window shows none.
   void closeDocument();
@@ -186,43 +182,17 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void closeWindow(wxCloseEvent& event);
 
   // ---- undo history and unsaved changes -----------------------------------
-  // Edit > Undo, Edit > Redo.
-  void undo(wxCommandEvent& event);
-  void redo(wxCommandEvent& event);
-  bool canUndo() const { return history.canUndo(); }
-  bool canRedo() const { return history.canRedo(); }
-  // Whether the document differs from the state last opened or saved
-  // (changes made outside any step, by a script, are recorded first).
-  bool modified();
-  // Records changes made outside any step as one step named `label`.
-  void recordChanges(const std::string& label);
-  // Runs `body` as one undo step named `label` (inside another step it joins
-  // that one). When `body` throws, what it did stays as the step, or with
-  // rollBackOnError the document is put back as it was; the error goes on.
-  void runStep(const std::string& label, const std::function<void()>& body, bool rollBackOnError = false);
-  // Opening and closing a step by hand (a plugin's undoStep block, a drag);
-  // endStep(false) rolls the step's changes back.
-  void beginStep(const std::string& label);
-  void endStep(bool keep = true);
-  // Asks "Save changes to NAME?" when the document is modified: true when
-  // the caller may go on (saved, discarded or nothing to save).
-  bool confirmDiscard();
+  bool canUndo() const { return session.canUndo(); }
+  bool canRedo() const { return session.canRedo(); }
+  bool modified() { return session.modified(); }
+  void recordChanges(const std::string& label) { session.recordChanges(label); }
   // The name the status bar and the prompt give the document.
-  std::string documentName() const;
-  // Shows the undo state: the status bar's file name and modified mark, the
-  // Undo and Redo entries, and the recovery copy's schedule.
-  void refreshDocumentState();
+  std::string documentName() const { return session.documentName(); }
 
   // ---- crash recovery -----------------------------------------------------
   // Offers, once the view has first been drawn, the copies of unsaved work
   // that ended editors left behind (the application asks for this).
   void offerRecoveryAtStart();
-  // Writes or removes the recovery copy as the document's state asks.
-  void updateRecoveryCopy();
-
-  qorl::DocumentHistory history;
-  // The file the document was opened from or last saved to; empty for none.
-  std::string documentPath;
 
   // ---- image list dialog --------------------------------------------------
   void updateImageDialog();
@@ -233,17 +203,12 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   void pluginmenuRepeat(wxCommandEvent& event);
   void helpmenu(wxCommandEvent& event);
   void reload(wxCommandEvent& event);
+  // The list of discovered plugins of a kind.
+  qorl::PluginList& pluginsOf(qorl::plugins::PluginKind kind);
 
-  // ---- current position, as the controls hold it -------------------------
-  int currentAnimIndex() const;   // animspin value - 1
-  int currentFrameIndex() const;  // frameslider value - 1
+  // ---- current position ---------------------------------------------------
   // The current frame record, or null when the position is outside the lists.
-  qorl::Value* currentFrame();
-  // Gives the frame slider the range first..last. A GTK slider cannot hold a
-  // single value (it widens first..first to first..first+1), so a slider
-  // whose range is one value is disabled: the user can never pick a frame
-  // past it.
-  void setFrameRange(int first, int last);
+  qorl::Value* currentFrame() { return session.currentFrame(); }
   // Gives the frame slider the toolbar's room left after the other tools
   // (within limits), so that it stays in reach at any window width.
   void fitFrameSlider();
@@ -253,38 +218,32 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator {
   std::function<void()> onFirstPaint;
 
  private:
+  // What the session says changed, shown in the controls.
+  void positionChanged() override;
+  void subframeListChanged() override;
+  void selectionMoved(int from, int to) override;
+  void paramsChanged() override;
+  void displayChanged() override { updateDisplay(); }
+  void imagesChanged() override { updateImageDialog(); }
+  void documentStateChanged() override;
+  void playbackChanged() override;
+  void documentShown() override { showDisplayWindow(false); }
+  void prepareDrawing(qorl::Sprite& document) override;
+  void releaseDrawing(qorl::Sprite& document) override;
+
   void buildToolbar();
-  // After a structure edit: the lists for the current frame, then the view.
-  void refreshStructure();
-  // The current subframe's index in the current frame, or -1 when no
-  // subframe is chosen ("Frame info", nothing shown, or a frame without
-  // subframes).
-  int currentSubframeIndex();
-  // Moves the subframe list's selection from row `from` to row `to` and
-  // shows its values.
-  void moveSubframeSelection(int from, int to);
   void buildMenus();
-  void showNewDocument();  // controls, lists and view for the new `sprite`
-  void showNoDocument();   // controls, lists and view with no document
   void showDisplayWindow(bool inFront);
   void startUp();  // after the first repaint: recovery offer, start file
   void offerRecovery();
   void scheduleRecoveryCopy();
-  void openDocument(const std::string& filename);  // loadFile without asking
-  // Controls, lists, view and (when images changed) textures and image list
-  // after undo, redo or a roll-back; the current animation and frame stay
-  // where they still exist.
-  void showRestoredDocument(bool imagesChanged);
-  void endDrag();
-  qorl::Sprite& historySprite();  // the document, or an empty one when none
   bool firstPaintSeen_ = false;
-  std::string startFile_;  // opened after the first repaint; empty for none
+  bool showingLists_ = false;  // selection events of the window's own making
+  // The range given to the slider (which reads back 1..2 for 1..1).
+  std::pair<int, int> sliderRange_{0, 0};
+  std::string startFile_;      // opened after the first repaint; empty for none
   bool offerRecovery_ = false;
-  bool dragStep_ = false;  // a drag's step is open (mouse down to up)
-  std::unique_ptr<qorl::RecoveryStore> recovery_;
   wxTimer recoveryTimer_;
-  uint64_t recoveryState_ = 0;       // history state the copy holds
-  long long lastRecoveryWrite_ = 0;  // milliseconds, wxGetLocalTimeMillis
 };
 
 // The main window unit's factory, as the application calls it.

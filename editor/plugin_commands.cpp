@@ -18,41 +18,21 @@ using namespace qorl::ui;
 
 namespace {
 
-enum class PluginKind { Importer, Exporter, Tool };
-
-// Menu ids to plugins: one row per kind, [first, end) of its Plugins menu
-// ids and of its Help menu ids.
-struct KindIds {
-  PluginKind kind;
-  int menuFirst, menuEnd;
-  int helpFirst, helpEnd;
-  qorl::PluginList qorlMainFrame::*list;
-  const char* call;
-};
-
-constexpr KindIds kKindIds[] = {
-    {PluginKind::Importer, ID_PLUGIN_IMPORT_FIRST, ID_PLUGIN_EXPORT_FIRST, ID_HELP_IMPORT_FIRST,
-     ID_HELP_EXPORT_FIRST, &qorlMainFrame::importplugins, "getSprite"},
-    {PluginKind::Exporter, ID_PLUGIN_EXPORT_FIRST, ID_PLUGIN_TOOL_FIRST, ID_HELP_EXPORT_FIRST,
-     ID_HELP_TOOL_FIRST, &qorlMainFrame::exportplugins, "saveSprite"},
-    {PluginKind::Tool, ID_PLUGIN_TOOL_FIRST, ID_PLUGIN_TOOL_LAST + 1, ID_HELP_TOOL_FIRST,
-     ID_HELP_TOOL_FIRST + 100, &qorlMainFrame::toolplugins, "execute"},
-};
+using qorl::plugins::PluginKind;
+using qorl::plugins::PluginKindInfo;
 
 struct PluginSlot {
-  const KindIds* kind;
+  const PluginKindInfo* kind;
   std::shared_ptr<qorl::PluginModule> plugin;
 };
 
 // The plugin behind a Plugins menu id (help = false) or Help menu id.
 PluginSlot pluginFor(qorlMainFrame& frame, int id, bool help) {
-  for (const KindIds& kind : kKindIds) {
-    const int first = help ? kind.helpFirst : kind.menuFirst;
-    const int end = help ? kind.helpEnd : kind.menuEnd;
-    if (id < first || id >= end) continue;
-    const qorl::PluginList& list = frame.*kind.list;
-    const size_t position = static_cast<size_t>(id - first);
-    if (position < list.size()) return PluginSlot{&kind, list[position]};
+  const PluginKindInfo* kind = help ? qorl::plugins::kindOfHelpId(id) : qorl::plugins::kindOfMenuId(id);
+  if (kind) {
+    const qorl::PluginList& list = frame.pluginsOf(kind->kind);
+    const size_t position = static_cast<size_t>(id - (help ? kind->helpFirst : kind->menuFirst));
+    if (position < list.size()) return PluginSlot{kind, list[position]};
   }
   throw std::invalid_argument(std::string("no plugin ") + (help ? "help" : "command") + " has the id " +
                               std::to_string(id));
@@ -69,7 +49,8 @@ void takeImportedDocument(qorlMainFrame& frame, py::handle result) {
                                 ", which is not a sprite.Sprite");
   }
   // A broken result is refused before anyone is asked.
-  frame.setDocument(qorl::python::spriteFromPython(result), [&] { return frame.confirmDiscard(); });
+  frame.session.setDocument(qorl::python::spriteFromPython(result),
+                            [&] { return frame.session.confirmDiscard(); });
 }
 
 // A plugin that failed; its error has been reported already.
@@ -81,7 +62,7 @@ struct PluginFailed {};
 // called from; what a plugin command changes in the document is done here.
 void runPlugin(qorlMainFrame& frame, const PluginSlot& slot, bool repeated) {
   try {
-    frame.runStep(
+    frame.session.runStep(
         slot.plugin->name,
         [&] {
           const bool ran = qorl::plugins::callPlugin("plugin \"" + slot.plugin->name + "\"", [&] {

@@ -128,19 +128,25 @@ std::string describeCallable(py::handle fn) {
 }
 
 void bindControls(py::module_& m) {
+  // The controls show the session's position; setting them sets it, kept
+  // inside the range as the controls keep their own values.
   py::class_<SpinFace>(m, "SpinControl", "The animation spin control (animspin): numbers count from 1.")
-      .def("GetValue", [](const SpinFace& c) { return c.window->get().animspin->GetValue(); })
-      .def("SetValue", [](const SpinFace& c, int v) { c.window->get().animspin->SetValue(v); })
-      .def("GetMin", [](const SpinFace& c) { return c.window->get().animspin->GetMin(); })
-      .def("GetMax", [](const SpinFace& c) { return c.window->get().animspin->GetMax(); })
-      .def("SetRange", [](const SpinFace& c, int lo, int hi) { c.window->get().animspin->SetRange(lo, hi); });
+      .def("GetValue", [](const SpinFace& c) { return c.window->get().session.animationNumber(); })
+      .def("SetValue", [](const SpinFace& c, int v) { c.window->get().session.setAnimationNumber(v); })
+      .def("GetMin", [](const SpinFace& c) { return c.window->get().session.animationMin(); })
+      .def("GetMax", [](const SpinFace& c) { return c.window->get().session.animationMax(); })
+      .def("SetRange",
+           [](const SpinFace& c, int lo, int hi) { c.window->get().session.setAnimationRange(lo, hi); });
 
+  // The range read back is the session's, not the toolkit's (GTK widens a
+  // one-value range by one).
   py::class_<SliderFace>(m, "Slider", "The frame slider (frameslider): numbers count from 1.")
-      .def("GetValue", [](const SliderFace& c) { return c.window->get().frameslider->GetValue(); })
-      .def("SetValue", [](const SliderFace& c, int v) { c.window->get().frameslider->SetValue(v); })
-      .def("GetMin", [](const SliderFace& c) { return c.window->get().frameslider->GetMin(); })
-      .def("GetMax", [](const SliderFace& c) { return c.window->get().frameslider->GetMax(); })
-      .def("SetRange", [](const SliderFace& c, int lo, int hi) { c.window->get().setFrameRange(lo, hi); });
+      .def("GetValue", [](const SliderFace& c) { return c.window->get().session.frameNumber(); })
+      .def("SetValue", [](const SliderFace& c, int v) { c.window->get().session.setFrameNumber(v); })
+      .def("GetMin", [](const SliderFace& c) { return c.window->get().session.frameMin(); })
+      .def("GetMax", [](const SliderFace& c) { return c.window->get().session.frameMax(); })
+      .def("SetRange",
+           [](const SliderFace& c, int lo, int hi) { c.window->get().session.setFrameRange(lo, hi); });
 
   py::class_<SubframeListFace>(m, "SubframeList", "The subframe list (lsubframes): row 0 is \"Frame info\".")
       .def("GetItemCount",
@@ -208,14 +214,14 @@ void bindUndoStep(py::module_& m) {
       .def("__enter__",
            [](UndoStepFace& step) -> UndoStepFace& {
              if (step.open) throw std::runtime_error("this undo step is already open");
-             step.window->get().beginStep(step.label);
+             step.window->get().session.beginStep(step.label);
              step.open = true;
              return step;
            })
       .def("__exit__", [](UndoStepFace& step, py::handle type, py::handle, py::handle) {
         if (!step.open) return false;
         step.open = false;
-        step.window->get().endStep(type.is_none());
+        step.window->get().session.endStep(type.is_none());
         return false;  // an error goes on
       });
 }
@@ -226,7 +232,7 @@ void bindHandlers(py::class_<WindowFace, FacePtr>& cls) {
   // their tables; each runs as choosing it does (one undo step).
   for (const auto* table : {&editMenuActions(), &fileMenuActions(), &subframeMoveActions()}) {
     for (const MenuAction& action : *table) {
-      if (!action.handler || action.handler == &qorlMainFrame::toolbarevent) continue;
+      if ((!action.handler && !action.command) || action.handler == &qorlMainFrame::toolbarevent) continue;
       cls.def(action.handlerName, [&action](const WindowFace& w) {
         wxCommandEvent event(wxEVT_MENU, action.id);
         runAction(w.get(), action, event);
@@ -334,10 +340,10 @@ void bindWindow(py::module_& m) {
       "(ValueError, and no change, when it is refused); assigning None closes the document.");
   cls.def_property(
       "currentParams", [](const WindowFace& w) { return w.get().currentParams; },
-      [](const WindowFace& w, int row) { w.get().currentParams = row; });
+      [](const WindowFace& w, int row) { w.get().session.setRow(row); });
   cls.def_property(
       "loop", [](const WindowFace& w) { return w.get().loop; },
-      [](const WindowFace& w, bool on) { w.get().loop = on; });
+      [](const WindowFace& w, bool on) { w.get().session.setLoop(on); });
   cls.def_property_readonly("animating", [](const WindowFace& w) { return w.get().animating; });
   cls.def_property_readonly("lastplug", [](const WindowFace& w) { return w.get().lastplug; });
   cls.def_property_readonly("importplugins",

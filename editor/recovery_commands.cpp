@@ -1,57 +1,14 @@
-// Crash recovery in the main window: while the document has unsaved
-// changes a copy of it is kept (the first one a second after the first
-// change, then at most every 30 seconds), removed once the changes are
-// saved or thrown away; at start, copies that ended editors left are offered.
+// Crash recovery in the main window: the session keeps a copy of unsaved
+// work on its schedule (the window's timer runs it); at start, the copies
+// that ended editors left are offered.
 #include <wx/datetime.h>
 #include <wx/time.h>
-
-#include <algorithm>
 
 #include "editor/dialogs.h"
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
 #include "format/recovery_store.h"
 #include "pluginhost/plugin_call.h"
-
-namespace {
-
-constexpr long long kRecoveryIntervalMs = 30000;
-constexpr long long kFirstCopyDelayMs = 1000;
-
-long long nowMs() { return wxGetLocalTimeMillis().GetValue(); }
-
-}  // namespace
-
-void qorlMainFrame::scheduleRecoveryCopy() {
-  if (!recovery_) return;
-  if (!sprite || !history.modified()) {
-    recoveryTimer_.Stop();
-    recoveryState_ = 0;
-    if (recovery_->hasCopy()) recovery_->remove();
-    return;
-  }
-  if (history.stateId() == recoveryState_ || recoveryTimer_.IsRunning()) return;
-  const long long wait =
-      lastRecoveryWrite_ == 0
-          ? kFirstCopyDelayMs
-          : std::max(kFirstCopyDelayMs, kRecoveryIntervalMs - (nowMs() - lastRecoveryWrite_));
-  recoveryTimer_.StartOnce(static_cast<int>(wait));
-}
-
-void qorlMainFrame::updateRecoveryCopy() {
-  if (!recovery_) return;
-  if (history.depth() > 0) {
-    // In the middle of a step (a plugin's dialog is open): later.
-    recoveryTimer_.StartOnce(static_cast<int>(kFirstCopyDelayMs));
-    return;
-  }
-  if (!sprite || !modified() || history.stateId() == recoveryState_) return scheduleRecoveryCopy();
-  // Whatever happens, this state is not tried again: a failing write is
-  // reported once, not every 30 seconds.
-  recoveryState_ = history.stateId();
-  lastRecoveryWrite_ = nowMs();
-  recovery_->write(*sprite, documentPath);
-}
 
 void qorlMainFrame::offerRecoveryAtStart() { offerRecovery_ = true; }
 
@@ -61,14 +18,16 @@ void qorlMainFrame::startUp() {
     const std::string path = std::move(startFile_);
     startFile_.clear();
     qorl::ui::runGuarded("Open", [&] {
-      stopAnim();
-      loadFile(path);
+      session.stopAnim();
+      session.loadFile(path);
     });
   }
 }
 
 void qorlMainFrame::offerRecovery() {
-  for (qorl::RecoveryLeftover& leftover : recovery_->leftovers()) {
+  qorl::RecoveryStore* recovery = session.recovery();
+  if (!recovery) return;
+  for (qorl::RecoveryLeftover& leftover : recovery->leftovers()) {
     const wxString date = wxDateTime(static_cast<time_t>(leftover.savedAt())).Format("%Y-%m-%d %H:%M:%S");
     if (!qorl::ui::askYesNo(this, "Restore unsaved work from " + std::string(date.utf8_str()) + "?",
                             "qorl")) {
@@ -79,13 +38,8 @@ void qorlMainFrame::offerRecovery() {
     const bool read = qorl::ui::runGuarded(
         "reading the recovery copy", [&] { document = std::make_shared<qorl::Sprite>(leftover.read()); });
     if (!read) continue;  // kept: it may still be read some other way
-    setDocument(document);
-    history.reset(*sprite, false);  // differs from every file: modified
-    documentPath = leftover.documentName();
-    recovery_->adopt(std::move(leftover));
-    recoveryState_ = history.stateId();
-    lastRecoveryWrite_ = nowMs();
-    refreshDocumentState();
+    session.restoreRecovered(document, leftover.documentName(), wxGetLocalTimeMillis().GetValue());
+    recovery->adopt(std::move(leftover));
     return;  // the other copies wait for the next start
   }
 }

@@ -6,7 +6,17 @@ namespace qorl {
 
 DocumentHistory::DocumentHistory(HistoryLimits limits) : limits_(limits) {}
 
+void DocumentHistory::markInSync(const Sprite& sprite, uint64_t count) {
+  syncedDocument_ = sprite.attributesPtr().get();
+  syncedChanges_ = count;
+}
+
+bool DocumentHistory::inSync(const Sprite& sprite) const {
+  return syncedDocument_ == sprite.attributesPtr().get() && syncedChanges_ == changeCount();
+}
+
 void DocumentHistory::reset(Sprite& sprite, bool saved) {
+  const uint64_t count = changeCount();
   entries_.clear();
   entries_.push_back(Entry{DocumentSnapshot::capture(sprite, DocumentSnapshot()), "", 0, nextId_++});
   current_ = 0;
@@ -15,9 +25,11 @@ void DocumentHistory::reset(Sprite& sprite, bool saved) {
   // A document replaced inside a group (a plugin opening a file) starts the
   // group afresh: the new document is not a change to undo.
   for (Group& g : groups_) g.start = entries_.front().state;
+  markInSync(sprite, count);
 }
 
 void DocumentHistory::clear() {
+  syncedDocument_ = nullptr;
   savedInGroup_ = DocumentSnapshot();
   entries_.clear();
   current_ = 0;
@@ -53,7 +65,8 @@ bool DocumentHistory::end(Sprite& sprite) {
   const std::string label = groups_.front().label;
   groups_.pop_back();
   if (!groups_.empty() || entries_.empty()) return false;
-  const bool pushed = record(sprite, label);
+  // A step's changes may have come through any path: compare.
+  const bool pushed = recordCompared(sprite, label);
   if (savedInGroup_.holdsState()) {
     const DocumentSnapshot saved = std::move(savedInGroup_);
     savedInGroup_ = DocumentSnapshot();
@@ -71,16 +84,26 @@ HistoryChange DocumentHistory::cancel(Sprite& sprite) {
   const DocumentSnapshot now = DocumentSnapshot::capture(sprite, start);
   if (now.sameAs(start)) return {};
   start.restore(sprite, now);
+  // The outermost group started at the latest state.
+  if (groups_.empty()) markInSync(sprite, changeCount());
   return changeBetween(now, start);
 }
 
 bool DocumentHistory::record(Sprite& sprite, const std::string& label) {
   requireDocument();
+  if (inSync(sprite)) return false;
+  return recordCompared(sprite, label);
+}
+
+bool DocumentHistory::recordCompared(Sprite& sprite, const std::string& label) {
+  requireDocument();
+  const uint64_t count = changeCount();
   size_t bytes = 0;
   DocumentSnapshot now = DocumentSnapshot::capture(sprite, top().state, &bytes);
-  if (now.sameAs(top().state)) return false;
-  push(std::move(now), label, bytes);
-  return true;
+  const bool changed = !now.sameAs(top().state);
+  if (changed) push(std::move(now), label, bytes);
+  markInSync(sprite, count);
+  return changed;
 }
 
 void DocumentHistory::push(DocumentSnapshot state, const std::string& label, size_t bytes) {
@@ -134,6 +157,7 @@ HistoryChange DocumentHistory::moveTo(Sprite& sprite, size_t index) {
   const DocumentSnapshot& target = entries_[index].state;
   target.restore(sprite, now);
   current_ = index;
+  markInSync(sprite, changeCount());
   return changeBetween(now, target);
 }
 

@@ -58,7 +58,9 @@ class DocumentHistory {
   int depth() const { return static_cast<int>(groups_.size()); }
 
   // Records changes made outside any group as one step named `label`.
-  // Returns whether there were any.
+  // Returns whether there were any. When no document changed since the
+  // history last matched this one (model/change_count.h), that is known
+  // without comparing the document.
   bool record(Sprite& sprite, const std::string& label);
 
   // ---- undo and redo --------------------------------------------------------
@@ -99,6 +101,11 @@ class DocumentHistory {
   static constexpr uint64_t kNeverSaved = 0;
 
   const Entry& top() const { return entries_[current_]; }
+  // Compares the document with the latest state, whatever the change count.
+  bool recordCompared(Sprite& sprite, const std::string& label);
+  // The document equals the latest state as of change count `count`.
+  void markInSync(const Sprite& sprite, uint64_t count);
+  bool inSync(const Sprite& sprite) const;
   void push(DocumentSnapshot state, const std::string& label, size_t bytes);
   void trim();
   HistoryChange moveTo(Sprite& sprite, size_t index);
@@ -113,6 +120,10 @@ class DocumentHistory {
   uint64_t nextId_ = 1;
   uint64_t savedId_ = kNeverSaved;
   DocumentSnapshot savedInGroup_;  // saved while a group was open
+  // The document last known equal to the latest state, and the change
+  // count then; no document when none is known.
+  const Dict* syncedDocument_ = nullptr;
+  uint64_t syncedChanges_ = 0;
 };
 
 }  // namespace qorl

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "model/change_count.h"
+
 namespace qorl {
 
 namespace {
@@ -91,6 +93,7 @@ void checkImages(const List& images, bool rgba, const char* attrName) {
 Sprite::Sprite() : attrs_(makeRef<Dict>()), layerState_(std::make_shared<std::shared_ptr<void>>()) {}
 
 Value& Sprite::attr(const std::string& name) {
+  noteChange();  // the caller may change what it is handed
   Value* v = attrs_->find(name);
   if (!v) throw SpriteError("sprite has no attribute " + quoted(name));
   return *v;
@@ -154,12 +157,19 @@ List& Sprite::subframesAt(int64_t nanim, int64_t nframe) const {
 }
 
 void Sprite::addSubframe(int64_t nanim, int64_t nframe) {
+  noteChange();
   subframesAt(nanim, nframe).push_back(_getEmptySubframe());
 }
 
-void Sprite::addFrame(int64_t nanim) { framesAt(nanim).push_back(_getEmptyFrame()); }
+void Sprite::addFrame(int64_t nanim) {
+  noteChange();
+  framesAt(nanim).push_back(_getEmptyFrame());
+}
 
-void Sprite::addAnim() { animations().push_back(_getEmptyAnim()); }
+void Sprite::addAnim() {
+  noteChange();
+  animations().push_back(_getEmptyAnim());
+}
 
 namespace {
 
@@ -262,6 +272,7 @@ const Value& recordField(const Value& record, const char* key) {
 }
 
 Value& recordField(Value& record, const char* key) {
+  noteChange();  // a mutable field: the caller may store into it
   return const_cast<Value&>(recordField(static_cast<const Value&>(record), key));
 }
 

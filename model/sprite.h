@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/change_count.h"
 #include "model/record_fields.h"
 #include "model/value.h"
 
@@ -38,14 +39,22 @@ class Sprite {
   Sprite();  // no attributes at all, like a freshly built instance
 
   // The instance dictionary (attribute name as bytes -> value).
-  Dict& attributes() { return *attrs_; }
+  // The mutable forms count as changes (model/change_count.h): the caller
+  // may store through what they hand out.
+  Dict& attributes() {
+    noteChange();
+    return *attrs_;
+  }
   const Dict& attributes() const { return *attrs_; }
   const DictPtr& attributesPtr() const { return attrs_; }
 
   bool has(const std::string& name) const { return attrs_->find(name) != nullptr; }
   Value& attr(const std::string& name);              // throws SpriteError when missing
   const Value& attr(const std::string& name) const;  // throws SpriteError when missing
-  void setAttr(const std::string& name, Value v) { attrs_->set(Value::bytes(name), std::move(v)); }
+  void setAttr(const std::string& name, Value v) {
+    noteChange();
+    attrs_->set(Value::bytes(name), std::move(v));
+  }
 
   // Convenience views of the well-known attributes (throw SpriteError when
   // missing or of the wrong type).

@@ -33,34 +33,43 @@ bool isZero(const Value& v) {
 }  // namespace
 
 void Sprite::copyAnim(int64_t nanim) {
+  noteChange();
   List& anims = animations();
   Value copy = elementAt(anims, nanim, "animation").deepCopy();
   anims.push_back(std::move(copy));
 }
 
 void Sprite::copyFrame(int64_t nanim, int64_t nframe) {
+  noteChange();
   List& frames = framesAt(nanim);
   Value copy = elementAt(frames, nframe, "frame").deepCopy();
   frames.push_back(std::move(copy));
 }
 
 void Sprite::copySubframe(int64_t nanim, int64_t nframe, int64_t nsub) {
+  noteChange();
   List& subframes = subframesAt(nanim, nframe);
   Value copy = elementAt(subframes, nsub, "subframe").deepCopy();
   subframes.push_back(std::move(copy));
 }
 
-void Sprite::deleteAnim(int64_t nanim) { removeKeepingOne(animations(), nanim, "animation", &_getEmptyAnim); }
+void Sprite::deleteAnim(int64_t nanim) {
+  noteChange();
+  removeKeepingOne(animations(), nanim, "animation", &_getEmptyAnim);
+}
 
 void Sprite::deleteFrame(int64_t nanim, int64_t nframe) {
+  noteChange();
   removeKeepingOne(framesAt(nanim), nframe, "frame", &_getEmptyFrame);
 }
 
 void Sprite::deleteSubframe(int64_t nanim, int64_t nframe, int64_t nsub) {
+  noteChange();
   removeKeepingOne(subframesAt(nanim, nframe), nsub, "subframe", &_getEmptySubframe);
 }
 
 bool Sprite::switchAnimWithNext(int64_t nanim) {
+  noteChange();
   List& anims = animations();
   elementAt(anims, nanim, "animation");
   if (static_cast<uint64_t>(nanim) + 1 >= anims.size()) return false;
@@ -69,6 +78,7 @@ bool Sprite::switchAnimWithNext(int64_t nanim) {
 }
 
 void Sprite::reverseDirections(int64_t nanim) {
+  noteChange();
   List& frames = framesAt(nanim);
   // Every record is checked before the first one changes.
   for (int64_t f = 0; f < static_cast<int64_t>(frames.size()); ++f)
@@ -81,6 +91,7 @@ void Sprite::reverseDirections(int64_t nanim) {
 }
 
 void Sprite::swapSubframes(int64_t nanim, int64_t nframe, int64_t first, int64_t second) {
+  noteChange();
   List& subframes = subframesAt(nanim, nframe);
   std::swap(elementAt(subframes, first, "subframe"), elementAt(subframes, second, "subframe"));
 }

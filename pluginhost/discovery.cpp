@@ -17,19 +17,6 @@ namespace qorl::plugins {
 
 namespace {
 
-struct Kind {
-  const char* type;
-  const char* call;
-  PluginList PluginLists::*list;
-  size_t limit;
-};
-
-constexpr Kind kKinds[] = {
-    {"importer", "getSprite", &PluginLists::importplugins, kMaxImporters},
-    {"exporter", "saveSprite", &PluginLists::exportplugins, kMaxExporters},
-    {"tool", "execute", &PluginLists::toolplugins, kMaxTools},
-};
-
 void cantImport(const std::string& entry) {
   // The entry may hold any bytes the file system allows; print them as such.
   std::fwrite("Can't import ", 1, 13, stdout);
@@ -60,15 +47,15 @@ void addPlugin(PluginLists& lists, py::handle root, py::handle entry, size_t pat
   if (!py::hasattr(module, "name") || !py::hasattr(module, "type")) return;  // not a plugin: silent
   py::object name = module.attr("name");
   py::object type = module.attr("type");
-  for (const Kind& kind : kKinds) {
+  for (const PluginKindInfo& kind : kPluginKinds) {
     if (!py::isinstance<py::str>(type) || type.cast<std::string>() != kind.type) continue;
     py::object call = py::getattr(module, kind.call, py::none());
     if (!PyCallable_Check(call.ptr()))
       throw Refused(std::string("a ") + kind.type + " needs a callable " + kind.call);
     if (!py::isinstance<py::str>(name)) throw Refused("its name must be a string");
-    PluginList& list = lists.*kind.list;
-    if (list.size() >= kind.limit) {
-      throw Refused("the menus hold no more than " + std::to_string(kind.limit) + " plugins of type " +
+    PluginList& list = lists.of(kind.kind);
+    if (list.size() >= kind.capacity) {
+      throw Refused("the menus hold no more than " + std::to_string(kind.capacity) + " plugins of type " +
                     kind.type);
     }
     auto plugin = std::make_shared<PluginModule>();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pluginhost/plugin_kinds.h"
 #include "pluginhost/plugin_module.h"
 
 namespace qorl::plugins {
@@ -26,12 +27,15 @@ struct PluginLists {
   PluginList importplugins;
   PluginList exportplugins;
   PluginList toolplugins;
-};
 
-// How many plugins of each kind the menus have ids for.
-constexpr size_t kMaxImporters = 40;
-constexpr size_t kMaxExporters = 30;
-constexpr size_t kMaxTools = 20;
+  // The list of a kind (plugin_kinds.h).
+  PluginList& of(PluginKind kind) {
+    return kind == PluginKind::Importer   ? importplugins
+           : kind == PluginKind::Exporter ? exportplugins
+                                          : toolplugins;
+  }
+  const PluginList& of(PluginKind kind) const { return const_cast<PluginLists*>(this)->of(kind); }
+};
 
 struct PluginRoots {
   std::string working = "plugins";  // relative: the working directory's

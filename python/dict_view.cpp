@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/change_count.h"
 #include "python/document_views.h"
 #include "python/value_conversion.h"
 
@@ -73,12 +74,14 @@ py::object getItem(const DictView& self, py::handle pyKey) {
 }
 
 void setItem(DictView& self, py::handle pyKey, py::handle value) {
+  noteChange();
   Value key = keyFromPython(pyKey);
   Value stored = storedValue(self, key, value);
   self.dict->set(std::move(key), std::move(stored));
 }
 
 void delItem(DictView& self, py::handle pyKey) {
+  noteChange();
   const Value key = keyFromPython(pyKey);
   if (!self.dict->find(key)) missingKey(pyKey);
   checkDeletable(self, key);
@@ -187,6 +190,7 @@ void bindDictView(py::module_& m) {
       .def(
           "setdefault",
           [](DictView& self, py::handle pyKey, py::handle fallback) -> py::object {
+            noteChange();
             const Value key = keyFromPython(pyKey);
             if (!self.dict->find(key)) setItem(self, pyKey, fallback);
             return getItem(self, pyKey);
@@ -194,6 +198,7 @@ void bindDictView(py::module_& m) {
           py::arg("key"), py::arg("default") = py::none())
       .def("pop",
            [](DictView& self, py::handle pyKey, py::args fallback) -> py::object {
+             noteChange();
              if (fallback.size() > 1) throw py::type_error("pop expected at most 2 arguments");
              const Value key = keyFromPython(pyKey);
              const Value* found = self.dict->find(key);
@@ -208,6 +213,7 @@ void bindDictView(py::module_& m) {
            })
       .def("update",
            [](DictView& self, py::args args, py::kwargs kwargs) {
+             noteChange();
              if (args.size() > 1) throw py::type_error("update expected at most 1 positional argument");
              auto pairs =
                  args.size() == 1 ? pairsOf(args[0]) : std::vector<std::pair<py::object, py::object>>{};
@@ -225,6 +231,7 @@ void bindDictView(py::module_& m) {
            })
       .def("clear",
            [](DictView& self) {
+             noteChange();
              for (const auto& entry : entries(self)) checkDeletable(self, entry.first);
              self.dict->entries().clear();
            })

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/change_count.h"
 #include "python/document_views.h"
 #include "python/value_conversion.h"
 
@@ -103,6 +104,7 @@ py::object getItem(const ListView& self, py::handle index) {
 }
 
 void setItem(ListView& self, py::handle index, py::handle value) {
+  noteChange();
   if (PySlice_Check(index.ptr())) {
     List values = itemsFromIterable(self, value, 0);
     const SliceRange r = sliceOf(self, index);
@@ -128,6 +130,7 @@ void setItem(ListView& self, py::handle index, py::handle value) {
 }
 
 void delItem(ListView& self, py::handle index) {
+  noteChange();
   List& list = *self.list;
   if (PySlice_Check(index.ptr())) {
     const SliceRange r = sliceOf(self, index);
@@ -144,6 +147,7 @@ void delItem(ListView& self, py::handle index) {
 }
 
 void insertAt(ListView& self, Py_ssize_t index, py::handle value) {
+  noteChange();
   auto clamp = [&self](Py_ssize_t i) {
     const auto size = static_cast<Py_ssize_t>(self.list->size());
     if (i < 0) i = std::max<Py_ssize_t>(i + size, 0);
@@ -154,6 +158,7 @@ void insertAt(ListView& self, Py_ssize_t index, py::handle value) {
 }
 
 py::object pop(ListView& self, Py_ssize_t index) {
+  noteChange();
   List& list = *self.list;
   if (list.empty()) throw py::index_error("pop from empty list");
   const auto size = static_cast<Py_ssize_t>(list.size());
@@ -218,6 +223,7 @@ void bindListView(py::module_& m) {
       .def(
           "append",
           [](ListView& self, py::handle x) {
+            noteChange();
             Value stored = itemFromPython(self, x, static_cast<int64_t>(self.list->size()));
             self.list->push_back(std::move(stored));
           },
@@ -226,6 +232,7 @@ void bindListView(py::module_& m) {
       .def(
           "extend",
           [](ListView& self, py::handle iterable) {
+            noteChange();
             List values = itemsFromIterable(self, iterable, self.list->size());
             self.list->insert(self.list->end(), std::make_move_iterator(values.begin()),
                               std::make_move_iterator(values.end()));
@@ -234,14 +241,23 @@ void bindListView(py::module_& m) {
       .def("__iadd__",
            [](py::object selfObj, py::handle iterable) {
              ListView& self = selfObj.cast<ListView&>();
+             noteChange();
              List values = itemsFromIterable(self, iterable, self.list->size());
              self.list->insert(self.list->end(), std::make_move_iterator(values.begin()),
                                std::make_move_iterator(values.end()));
              return selfObj;
            })
       .def("pop", &pop, py::arg("index") = -1)
-      .def("clear", [](ListView& self) { self.list->clear(); })
-      .def("reverse", [](ListView& self) { std::reverse(self.list->begin(), self.list->end()); })
+      .def("clear",
+           [](ListView& self) {
+             noteChange();
+             self.list->clear();
+           })
+      .def("reverse",
+           [](ListView& self) {
+             noteChange();
+             std::reverse(self.list->begin(), self.list->end());
+           })
       .def(
           "index",
           [](const ListView& self, py::handle x) {
@@ -264,6 +280,7 @@ void bindListView(py::module_& m) {
       .def(
           "remove",
           [](ListView& self, py::handle x) {
+            noteChange();
             const Py_ssize_t at = find(self, x);
             if (at < 0 || static_cast<size_t>(at) >= self.list->size())
               throw py::value_error("list.remove(x): x not in list");

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <utility>
 
 #include "model/inbetweens.h"
 #include "python/document_views.h"
@@ -39,7 +40,7 @@ void checkSettable(py::handle self, const std::string& name) {
 
 py::object getAttribute(const SpritePtr& self, py::handle pyName) {
   const std::string name = attributeName(pyName);
-  const Value* found = self->attributes().find(name);
+  const Value* found = std::as_const(*self).attributes().find(name);
   if (!found) noAttribute(name);
   const Value value = *found;
   return toPython(value, attributeRole(name), kAttributeLevel);
@@ -85,7 +86,7 @@ py::object recordView(Value record, Role role, int level) { return toPython(reco
 
 SpritePtr copySprite(const SpritePtr& self, bool deep) {
   auto copy = std::make_shared<Sprite>();
-  for (const auto& [key, value] : self->attributes().entries()) {
+  for (const auto& [key, value] : std::as_const(*self).attributes().entries()) {
     if (deep) {
       StorePath path{};
       copy->attributes().set(key, copyChecked(value, Role::Plain, kAttributeLevel, path));

@@ -6,6 +6,11 @@
 // nothing (every record copied, pixels shared), and a deep copy of the whole
 // document.
 //
+// Finding out whether a script changed the document (after each deferred
+// call): record() on an unchanged document, which compares change counts,
+// against the walk over the document it replaces (the same record() once
+// the count says something may have changed).
+//
 // Besides time, each step benchmark reports the heap it keeps per step
 // (heap_per_step: malloc's count before and after 50 steps) and the
 // history's own estimate (history_per_step), both in bytes.
@@ -108,6 +113,28 @@ void BM_undo_redo(benchmark::State& state) {
 
 // A snapshot that shares nothing with an earlier one: new containers for
 // every record, pixels shared.
+// record() after code that changed nothing: one comparison of counts.
+void BM_record_unchanged(benchmark::State& state) {
+  Sprite& doc = documents[state.range(0)];
+  state.SetLabel(kNames[state.range(0)]);
+  DocumentHistory history;
+  history.reset(doc);
+  for (auto _ : state) benchmark::DoNotOptimize(history.record(doc, "Change"));
+}
+
+// The reference: the same record() walking the document, as it must when
+// the count moved (here on another document) without this one changing.
+void BM_reference_record_by_walk(benchmark::State& state) {
+  Sprite& doc = documents[state.range(0)];
+  state.SetLabel(kNames[state.range(0)]);
+  DocumentHistory history;
+  history.reset(doc);
+  for (auto _ : state) {
+    noteChange();
+    benchmark::DoNotOptimize(history.record(doc, "Change"));
+  }
+}
+
 void BM_reference_copy_records(benchmark::State& state) {
   Sprite& doc = documents[state.range(0)];
   state.SetLabel(kNames[state.range(0)]);
@@ -127,6 +154,8 @@ void documentArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_step_edit_value)->Apply(documentArgs);
 BENCHMARK(BM_step_delete_frame)->Apply(documentArgs);
 BENCHMARK(BM_undo_redo)->Apply(documentArgs);
+BENCHMARK(BM_record_unchanged)->Apply(documentArgs);
+BENCHMARK(BM_reference_record_by_walk)->Apply(documentArgs);
 BENCHMARK(BM_reference_copy_records)->Apply(documentArgs);
 BENCHMARK(BM_reference_copy_everything)->Apply(documentArgs);
 

@@ -122,7 +122,7 @@ TEST_F(Documents, DocumentWithoutAnimationsGetsOne) {
 // A document handed over whole (as an importer does) and set up in place.
 TEST_F(Documents, InitSpriteSetsUpADocumentHandedOver) {
   open(writeDocument("first.sprite", *withImage().animations({1}).shared()));
-  frame->sprite = withImage().animations({2, 6, 3}, 4).shared();
+  frame->setDocument(withImage().animations({2, 6, 3}, 4).shared());
   frame->initSprite();
   EXPECT_EQ(frame->animspin->GetValue(), 1);
   EXPECT_EQ(frame->animspin->GetMax(), 3);
@@ -136,7 +136,7 @@ TEST_F(Documents, InitSpriteSetsUpADocumentHandedOver) {
 TEST_F(Documents, DamagedFilesChangeNothing) {
   const std::string good = writeDocument("good.sprite", *withImage().animations({3, 2}, 2).shared());
   open(good);
-  frame->frameslider->SetValue(2);
+  frame->session.setFrameNumber(2);
   auto before = frame->sprite;
   const Shown shownBefore = shown();
 
@@ -253,7 +253,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
 
 TEST_F(Documents, PlayRunsOnceThroughTheAnimation) {
   open(writeDocument("doc.sprite", *withImage().animations({3}).shared()));
-  frame->frameslider->SetValue(3);
+  frame->session.setFrameNumber(3);
   tool(20);
   EXPECT_TRUE(frame->animating);
   EXPECT_FALSE(frame->loop);
@@ -324,7 +324,7 @@ TEST_F(Documents, NavigationDuringPlayback) {
   open(writeDocument("doc.sprite", *withImage().animations({2, 5}).shared()));
   tool(30);
   tick();
-  frame->animspin->SetValue(2);
+  frame->session.setAnimationNumber(2);
   wxSpinEvent spin(wxEVT_SPINCTRL, wxID_SPIN);
   spin.SetEventObject(frame->animspin);
   spin.SetPosition(2);
@@ -336,7 +336,7 @@ TEST_F(Documents, NavigationDuringPlayback) {
   tick();
   EXPECT_EQ(frame->frameslider->GetValue(), 2);
 
-  frame->frameslider->SetValue(4);
+  frame->session.setFrameNumber(4);
   wxScrollEvent scroll(wxEVT_SCROLL_THUMBRELEASE, frame->frameslider->GetId(), 4);
   scroll.SetEventObject(frame->frameslider);
   frame->frameslider->GetEventHandler()->ProcessEvent(scroll);  // travels up to the main window
@@ -360,7 +360,7 @@ TEST_F(Documents, ListsFollowTheControls) {
   tick();
   EXPECT_EQ(selectFrameInfo(), "2");
   tool(40);
-  frame->animspin->SetValue(2);
+  frame->session.setAnimationNumber(2);
   wxSpinEvent spin(wxEVT_SPINCTRL, wxID_SPIN);
   frame->ProcessWindowEvent(spin);
   EXPECT_EQ(selectFrameInfo(), "100");

@@ -152,10 +152,10 @@ class History : public testing::Test {
     qorl::writeSpriteFile(doc, path);
     frame->loadFile(path);
     if (!moveToSecond) return;
-    frame->animspin->SetValue(2);
+    frame->session.setAnimationNumber(2);
     wxSpinEvent spin(wxEVT_SPINCTRL, wxID_SPIN);
     frame->animspinevent(spin);
-    frame->frameslider->SetValue(2);
+    frame->session.setFrameNumber(2);
     wxScrollEvent scroll(wxEVT_SCROLL_CHANGED);
     frame->frameslidevent(scroll);
   }
@@ -191,7 +191,7 @@ class History : public testing::Test {
   bool enabled(int id) const { return frame->menubar->IsEnabled(id); }
 
   void chooseFrame(int number) {
-    frame->frameslider->SetValue(number);
+    frame->session.setFrameNumber(number);
     wxScrollEvent scroll(wxEVT_SCROLL_CHANGED);
     frame->frameslidevent(scroll);
   }

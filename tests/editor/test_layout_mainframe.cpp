@@ -282,7 +282,7 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
 // Ctrl+O and Ctrl+S typed on the main window reach the Open and Save
 // commands, once per key press.
 TEST_F(MainFrameTest, AcceleratorsReachOpenAndSave) {
-  frame->sprite = DocumentBuilder().animations({1}).shared();  // Save asks only when there is a document
+  frame->setDocument(DocumentBuilder().animations({1}).shared());  // Save asks only when there is a document
   typeOn(frame, 'o', wxMOD_CONTROL);
   EXPECT_EQ(frame->openAsked, 1);
   EXPECT_EQ(frame->saveAsked, 0);
@@ -294,7 +294,7 @@ TEST_F(MainFrameTest, AcceleratorsReachOpenAndSave) {
 // The File menu entries and the tools send the same ids through the same
 // handler.
 TEST_F(MainFrameTest, MenuEntriesAndToolsRunTheSameCommand) {
-  frame->sprite = DocumentBuilder().animations({1}).shared();
+  frame->setDocument(DocumentBuilder().animations({1}).shared());
   for (wxEventType type : {wxEVT_MENU, wxEVT_TOOL}) {
     wxCommandEvent open(type, 10);
     frame->ProcessWindowEvent(open);
@@ -395,7 +395,7 @@ TEST_F(MainFrameTest, DrawShowsTheCurrentFrame) {
   EXPECT_NE(drawn, background);
 
   // Animation 2 has no frames: only the background.
-  frame->animspin->SetValue(2);
+  frame->session.setAnimationNumber(2);
   EXPECT_EQ(drawAndReadCentre(frame), background);
 }
 

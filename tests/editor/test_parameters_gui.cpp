@@ -149,8 +149,8 @@ TEST_F(Parameters, PositionOutsideTheDocumentLeavesTheSubframeListEmpty) {
   selectSubframeRow(2);
   // A slider that names a frame past the animation's end (as deleting or
   // switching animations can leave it).
-  frame->frameslider->SetRange(1, 2);
-  frame->frameslider->SetValue(2);
+  frame->session.setFrameRange(1, 2);
+  frame->session.setFrameNumber(2);
   frame->updateLists();
   EXPECT_EQ(frame->lsubframes->GetItemCount(), 0);
   EXPECT_EQ(frame->currentParams, 2);

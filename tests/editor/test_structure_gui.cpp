@@ -39,13 +39,13 @@ class Structure : public MainFrameTest {
 
   // As the user picks them: the spin control, the slider, a list row.
   void chooseAnimation(int number) {
-    frame->animspin->SetValue(number);
+    frame->session.setAnimationNumber(number);
     wxSpinEvent event(wxEVT_SPINCTRL, frame->animspin->GetId());
     event.SetEventObject(frame->animspin);
     frame->ProcessWindowEvent(event);
   }
   void chooseFrame(int number) {
-    frame->frameslider->SetValue(number);
+    frame->session.setFrameNumber(number);
     wxScrollEvent event(wxEVT_SCROLL_CHANGED, frame->frameslider->GetId(), number);
     event.SetEventObject(frame->frameslider);
     frame->frameslider->GetEventHandler()->ProcessEvent(event);

@@ -314,8 +314,8 @@ TEST_F(PluginsTest, AnImporterResultThatIsNoSoundSpriteChangesNothing) {
   open();
   frame->setDocument(
       DocumentBuilder().rgbaImage(2, 2, solidRgba(2, 2, {255, 255, 255, 255})).animations({3, 2}).shared());
-  frame->animspin->SetValue(2);
-  frame->frameslider->SetValue(2);
+  frame->session.setAnimationNumber(2);
+  frame->session.setFrameNumber(2);
   const auto before = frame->sprite;
   py::module_ imp = py::module_::import("varies");
 

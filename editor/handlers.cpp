@@ -1,0 +1,131 @@
+// The main window's handlers and operations by their names: the controls'
+// events, the Edit menu's commands, the toolbar, and the operations plugins
+// call on the window. Each forwards to the session, which changes the
+// document and position and tells the window what to show.
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/time.h>
+
+#include "editor/actions.h"
+#include "editor/dialogs.h"
+#include "editor/mainframe.h"
+
+namespace {
+
+constexpr const char* kSpriteWildcard = "Sprite files (*.sprite)|*.sprite";
+
+long long nowMs() { return wxGetLocalTimeMillis().GetValue(); }
+
+}  // namespace
+
+// ---- Edit menu ----------------------------------------------------------------
+void qorlMainFrame::addAnim(wxCommandEvent&) { session.addAnim(); }
+void qorlMainFrame::copyAnim(wxCommandEvent&) { session.copyAnim(); }
+void qorlMainFrame::delAnim(wxCommandEvent&) { session.delAnim(); }
+void qorlMainFrame::switchAnim(wxCommandEvent&) { session.switchAnim(); }
+void qorlMainFrame::reverseAnim(wxCommandEvent&) { session.reverseAnim(); }
+void qorlMainFrame::addFrame(wxCommandEvent&) { session.addFrame(); }
+void qorlMainFrame::copyFrame(wxCommandEvent&) { session.copyFrame(); }
+void qorlMainFrame::delFrame(wxCommandEvent&) { session.delFrame(); }
+void qorlMainFrame::addSubframe(wxCommandEvent&) { session.addSubframe(); }
+void qorlMainFrame::copySubframe(wxCommandEvent&) { session.copySubframe(); }
+void qorlMainFrame::delSubframe(wxCommandEvent&) { session.delSubframe(); }
+void qorlMainFrame::menuMoveForward(wxCommandEvent&) { session.menuMoveForward(); }
+void qorlMainFrame::menuMoveBackward(wxCommandEvent&) { session.menuMoveBackward(); }
+
+// ---- lists, values and dragging -------------------------------------------------
+void qorlMainFrame::updateLists() { session.updateLists(); }
+void qorlMainFrame::updateParams(int i) { session.updateParams(i); }
+void qorlMainFrame::update() { session.update(); }
+void qorlMainFrame::setExtraX(const qorl::Value& extraX) { session.setExtraX(extraX); }
+void qorlMainFrame::setExtraY(const qorl::Value& extraY) { session.setExtraY(extraY); }
+void qorlMainFrame::setSubValue(const std::string& name, const qorl::Value& value, int64_t subframe) {
+  session.setSubValue(name, value, subframe);
+}
+void qorlMainFrame::moveForward(wxCommandEvent&) { session.moveForward(); }
+void qorlMainFrame::moveBackward(wxCommandEvent&) { session.moveBackward(); }
+void qorlMainFrame::moveFront(wxCommandEvent&) { session.moveFront(); }
+void qorlMainFrame::moveBack(wxCommandEvent&) { session.moveBack(); }
+
+// A row the window selects itself is the session's choice already.
+void qorlMainFrame::selectSubframe(wxListEvent& event) {
+  if (!showingLists_) session.updateParams(static_cast<int>(event.GetIndex()));
+}
+
+void qorlMainFrame::editParams(wxListEvent& event) {
+  // The list control would put the typed text into the row once this
+  // handler returns, unless the edit is vetoed. An accepted edit rebuilds the
+  // list from the stored values itself (so "2" shows as the real "2.0"), and
+  // a failure half-way must leave the old text: veto in every case.
+  event.Veto();
+  if (event.IsEditCancelled()) return;
+  editParamText(event.GetIndex(), std::string(event.GetLabel().utf8_str()));
+}
+
+bool qorlMainFrame::editParamText(long row, const std::string& text) { return session.editParam(row, text); }
+
+void qorlMainFrame::mouseDown(wxMouseEvent& event) { session.mouseDown(event.GetX(), event.GetY()); }
+void qorlMainFrame::mouseUp(wxMouseEvent&) { session.mouseUp(); }
+void qorlMainFrame::mouseMove(wxMouseEvent& event) {
+  session.mouseMove(event.GetX(), event.GetY(), event.LeftIsDown(), event.Dragging(), event.AltDown(),
+                    event.ControlDown(), event.ShiftDown());
+}
+
+// ---- documents and playback -----------------------------------------------------
+void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
+  using namespace qorl::ui;
+  switch (event.GetId()) {
+    case ID_OPEN:
+      return session.open();
+    case ID_SAVE:
+      session.save();
+      return;
+    case ID_PLAY:
+    case ID_PLAY_LOOP:
+      return session.play(event.GetId() == ID_PLAY_LOOP, nowMs());
+    case ID_STOP:
+      if (sprite) session.stopAnim();
+      return;
+    default:
+      return;
+  }
+}
+
+void qorlMainFrame::Notify(wxTimerEvent&) { session.tick(nowMs()); }
+void qorlMainFrame::stopAnim() { session.stopAnim(); }
+void qorlMainFrame::animspinevent(wxSpinEvent&) {
+  session.setAnimationNumber(animspin->GetValue());
+  session.animationChosen();
+}
+void qorlMainFrame::frameslidevent(wxScrollEvent&) {
+  session.setFrameNumber(frameslider->GetValue());
+  session.frameChosen();
+}
+
+void qorlMainFrame::loadFile(const std::string& filename) { session.loadFile(filename); }
+bool qorlMainFrame::saveFile(const std::string& filename) { return session.saveFile(filename); }
+void qorlMainFrame::initSprite() { session.initSprite(); }
+void qorlMainFrame::openAtStart(const std::string& filename) { startFile_ = filename; }
+bool qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document,
+                                const std::function<bool()>& mayReplace) {
+  return session.setDocument(std::move(document), mayReplace);
+}
+void qorlMainFrame::closeDocument() { session.closeDocument(); }
+
+// Answered from qorl.queue_dialog_answers while answers are queued.
+bool qorlMainFrame::askOpenPath(std::string& path) {
+  const auto chosen = qorl::ui::askOpenPaths(this, "Choose a sprite file", kSpriteWildcard, false);
+  if (chosen) path = chosen->front();
+  return chosen.has_value();
+}
+
+bool qorlMainFrame::askSavePath(std::string& path) {
+  const auto chosen = qorl::ui::askSavePath(this, "Save to an act file", kSpriteWildcard, "");
+  if (chosen) path = *chosen;
+  return chosen.has_value();
+}
+
+qorl::ui::SaveChanges qorlMainFrame::askSaveChanges(const std::string& name) {
+  return qorl::ui::askSaveChanges(this, name);
+}

@@ -1,0 +1,249 @@
+// The editor's state apart from its windows: the document, its file, its
+// undo history and unsaved changes, the recovery copy's schedule, the
+// current position (animation, frame, subframe row) and playback. Every
+// change goes through here; the window forwards its controls' events,
+// shows what the observer hears, and answers the observer's questions
+// that need the toolkit or GL (textures, dialogs).
+//
+// Numbers are kept as the controls show them: animation and frame count
+// from 1 (0 without a document), each with the range its control has, and
+// the row counts from 0 ("Frame info"), -1 until a row was shown. Times are
+// the caller's clock in milliseconds; nothing here waits or reads a clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/save_changes.h"
+#include "model/document_history.h"
+#include "model/sprite.h"
+#include "model/value.h"
+
+namespace qorl {
+
+class RecoveryStore;
+
+// What the session tells the window, and asks of it.
+class SessionObserver {
+ public:
+  virtual ~SessionObserver() = default;
+
+  // ---- what changed ---------------------------------------------------------
+  virtual void positionChanged() {}                         // animation and frame numbers or ranges
+  virtual void subframeListChanged() {}                     // the rows of the subframe list (subframeRows())
+  virtual void selectionMoved(int /*from*/, int /*to*/) {}  // rows of the subframe list; -1: none
+  virtual void paramsChanged() {}                           // the rows of the parameter list (paramTexts())
+  virtual void displayChanged() {}                          // the view must repaint
+  virtual void imagesChanged() {}                           // the image list (textures are made already)
+  virtual void documentStateChanged() {}                    // name, modified mark, undo and redo
+  virtual void playbackChanged() {}                         // started or stopped
+  virtual void documentShown() {}                           // a document was set up
+
+  // ---- what needs the toolkit or GL ----------------------------------------
+  // Makes the document's textures; throws to refuse the document.
+  virtual void prepareDrawing(Sprite& /*document*/) {}
+  virtual void releaseDrawing(Sprite& /*document*/) {}
+  virtual ui::SaveChanges askSaveChanges(const std::string& /*name*/) { return ui::SaveChanges::Cancel; }
+  virtual bool askOpenPath(std::string& /*path*/) { return false; }
+  virtual bool askSavePath(std::string& /*path*/) { return false; }
+};
+
+class EditorSession {
+ public:
+  static constexpr long long kPlaybackPeriodMs = 100;
+  static constexpr long long kRecoveryIntervalMs = 30000;
+  static constexpr long long kFirstRecoveryDelayMs = 1000;
+
+  // `recovery` keeps copies of unsaved work; null for none.
+  explicit EditorSession(SessionObserver& observer, std::unique_ptr<RecoveryStore> recovery = nullptr);
+  ~EditorSession();
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  // ---- the document ---------------------------------------------------------
+  const std::shared_ptr<Sprite>& document() const { return document_; }
+  bool hasDocument() const { return document_ != nullptr; }
+  const std::string& path() const { return path_; }
+  // The file's name, or "Untitled".
+  std::string documentName() const;
+  const DocumentHistory& history() const { return history_; }
+  // Whether the document differs from the state last opened or saved
+  // (changes made outside any step, by a script, are recorded first).
+  bool modified();
+
+  // Makes `document` current: checks it and has its textures made first, so
+  // that on any failure everything stays as it was (the error is thrown).
+  // `mayReplace`, asked once the document passed, can refuse it (false).
+  bool setDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace = {});
+  // Sets the current document up again (its textures, the position).
+  void initSprite();
+  void closeDocument();
+  // Reads `path` and makes it the current document, without asking.
+  void openFile(const std::string& path);
+  // As openFile, once unsaved changes were dealt with.
+  void loadFile(const std::string& path);
+  // Writes the document (atomically); false without a document.
+  bool saveFile(const std::string& path);
+  // Open and Save as the user runs them: playback stopped (Open), the
+  // unsaved-changes question, the file dialog.
+  void open();
+  bool save();
+  // Asks "Save changes to NAME?" when the document is modified: true when
+  // the caller may go on (saved, discarded or nothing to save).
+  bool confirmDiscard();
+  // A document restored from a recovery copy (written at `now`) of the
+  // file `name`: unsaved, and its copy already made.
+  void restoreRecovered(std::shared_ptr<Sprite> document, const std::string& name, long long now);
+
+  // ---- undo steps -------------------------------------------------------------
+  void beginStep(const std::string& label);
+  // Closes the innermost step; keep = false rolls its changes back.
+  void endStep(bool keep = true);
+  // `body` as one step; when it throws, its changes stay as the step, or with
+  // rollBackOnError are undone; the error goes on.
+  void runStep(const std::string& label, const std::function<void()>& body, bool rollBackOnError = false);
+  // Records changes made outside any step (a script's) as one step.
+  void recordChanges(const std::string& label);
+  void undo();
+  void redo();
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
+
+  // ---- position -----------------------------------------------------------------
+  int animationNumber() const { return anim_; }
+  int animationMin() const { return animMin_; }
+  int animationMax() const { return animMax_; }
+  int frameNumber() const { return frame_; }
+  int frameMin() const { return frameMin_; }
+  int frameMax() const { return frameMax_; }
+  const int& row() const { return row_; }  // currentParams
+  void setRow(int row) { row_ = row; }     // nothing shown anew
+  int animIndex() const { return anim_ - 1; }
+  int frameIndex() const { return frame_ - 1; }
+  // The current frame record, or null when the position is outside the lists.
+  const Value* currentFrame() const;
+  Value* currentFrame();
+  // The current subframe's index, or -1 when no subframe is chosen.
+  int currentSubframeIndex() const;
+  // What the lists show: the subframe list's row texts, the parameter
+  // list's value texts (descriptions in paramDescriptions()).
+  const std::vector<std::string>& subframeRows() const { return subframeRows_; }
+  const std::vector<std::string>& paramTexts() const { return paramTexts_; }
+  const std::vector<std::string>& paramDescriptions() const { return paramDescriptions_; }
+
+  // As the controls' SetValue and SetRange: values are kept inside the range.
+  void setAnimationNumber(int number);
+  void setAnimationRange(int first, int last);
+  void setFrameNumber(int number);
+  void setFrameRange(int first, int last);
+  // The user chose an animation (the frame goes back to 1) or a frame.
+  void animationChosen();
+  void frameChosen();
+  // The subframe list for the current frame, its first subframe row chosen.
+  void updateLists();
+  // Row `row` chosen: its values shown (currentParams).
+  void updateParams(int row);
+  // The current row's values again, and a repaint.
+  void update();
+  void requestRepaint() { observer_.displayChanged(); }
+  // The selection one row down or up, to the last row or to "Frame info".
+  void moveForward();
+  void moveBackward();
+  void moveFront();
+  void moveBack();
+
+  // ---- values ---------------------------------------------------------------------
+  // Set a field of the current frame, or of its subframe `subframe`; numbers
+  // only, and only a subframe's own fields. No refresh.
+  void setExtraX(const Value& value);
+  void setExtraY(const Value& value);
+  void setSubValue(const std::string& name, const Value& value, int64_t subframe);
+  // An in-place edit of parameter row `row` as typed; true when stored.
+  bool editParam(long row, const std::string& text);
+  // The image with texture index `index` for the current subframe.
+  void imageSelect(int64_t index);
+  // Dragging on the view: a press, a release, a motion (one step from press
+  // to release).
+  void mouseDown(int x, int y);
+  void mouseUp();
+  void mouseMove(int x, int y, bool leftDown, bool dragging, bool alt, bool control, bool shift);
+  void endDrag();
+  const int& pointerX() const { return mx_; }
+  const int& pointerY() const { return my_; }
+
+  // ---- structure commands (the Edit menu) --------------------------------------
+  void addAnim();
+  void copyAnim();
+  void delAnim();
+  void switchAnim();
+  void reverseAnim();
+  void addFrame();
+  void copyFrame();
+  void delFrame();
+  void addSubframe();
+  void copySubframe();
+  void delSubframe();
+  void menuMoveForward();
+  void menuMoveBackward();
+  bool subframeChosen() const { return currentSubframeIndex() >= 0; }
+
+  // ---- playback ---------------------------------------------------------------------
+  const bool& animating() const { return animating_; }
+  const bool& loop() const { return loop_; }
+  void setLoop(bool on) { loop_ = on; }
+  // Play (loop false) or Loop play from frame 1; nothing while playing.
+  void play(bool loop, long long now);
+  void stopAnim();
+  // One tick of the playback clock: the next frame (or the end).
+  void tick(long long now);
+  // When the next frame is due (meaningful while animating).
+  long long nextFrameDue() const { return nextFrameDue_; }
+
+  // ---- recovery copy -----------------------------------------------------------
+  // When a copy of unsaved work is next due, in milliseconds from `now`;
+  // none when there is nothing to copy (an old copy is then removed).
+  std::optional<long long> recoveryDue(long long now);
+  // Writes the copy when due; gives when to try again, if ever.
+  std::optional<long long> writeRecoveryCopy(long long now);
+  // At the end: unsaved work nobody decided about stays in the copy.
+  void closeRecovery(bool decided);
+  RecoveryStore* recovery() { return recovery_.get(); }
+
+ private:
+  Sprite& historySprite();
+  void showNewDocument();
+  void showNoDocument();
+  void showRestored(bool imagesChanged);
+  void showRow(int row);
+  void refreshStructure();
+  void documentStateChanged();
+  void release(Sprite& document);
+
+  SessionObserver& observer_;
+  std::shared_ptr<Sprite> document_;
+  std::string path_;
+  DocumentHistory history_;
+
+  int anim_ = 0, animMin_ = 0, animMax_ = 0;
+  int frame_ = 0, frameMin_ = 0, frameMax_ = 0;
+  int row_ = -1;
+  std::vector<std::string> subframeRows_;
+  std::vector<std::string> paramTexts_, paramDescriptions_;
+
+  int mx_ = 0, my_ = 0;
+  bool dragStep_ = false;
+
+  bool animating_ = false;
+  bool loop_ = true;
+  long long nextFrameDue_ = 0;
+
+  std::unique_ptr<RecoveryStore> recovery_;
+  uint64_t recoveryState_ = 0;       // history state the copy holds
+  long long lastRecoveryWrite_ = 0;  // when it was written; 0: never
+};
+
+}  // namespace qorl

@@ -1,0 +1,118 @@
+// The main window showing the session: what the session says changed goes
+// into the controls and lists, and what it asks of the toolkit (textures in
+// the view's GL context) is done here.
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/time.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "editor/mainframe.h"
+#include "render/drawing.h"
+
+namespace {
+
+constexpr int kDocumentField = 1;  // status bar field of the name and mark
+
+wxString listText(const std::string& text) {
+  wxString s = wxString::FromUTF8(text);
+  // Byte strings need not be UTF-8; show them byte for byte rather than blank.
+  if (s.empty() && !text.empty()) s = wxString::From8BitData(text.data(), text.size());
+  return s;
+}
+
+void selectRow(wxListCtrl* list, long row, bool selected) {
+  if (row < 0 || row >= list->GetItemCount()) return;
+  list->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+}  // namespace
+
+void qorlMainFrame::positionChanged() {
+  if (animspin->GetMin() != session.animationMin() || animspin->GetMax() != session.animationMax())
+    animspin->SetRange(session.animationMin(), session.animationMax());
+  if (animspin->GetValue() != session.animationNumber()) animspin->SetValue(session.animationNumber());
+  // A GTK slider cannot hold a single value (it widens first..first to
+  // first..first+1), so a slider whose range is one value is disabled: the
+  // user can never pick a frame past it.
+  const std::pair<int, int> range{session.frameMin(), session.frameMax()};
+  if (range != sliderRange_) {
+    frameslider->SetRange(range.first, range.second);
+    sliderRange_ = range;
+  }
+  frameslider->Enable(range.second > range.first);
+  if (frameslider->GetValue() != session.frameNumber()) frameslider->SetValue(session.frameNumber());
+}
+
+void qorlMainFrame::subframeListChanged() {
+  showingLists_ = true;
+  lsubframes->DeleteAllItems();
+  const auto& rows = session.subframeRows();
+  for (size_t i = 0; i < rows.size(); ++i) lsubframes->InsertItem(static_cast<long>(i), rows[i]);
+  showingLists_ = false;
+}
+
+void qorlMainFrame::selectionMoved(int from, int to) {
+  showingLists_ = true;
+  if (from != to) selectRow(lsubframes, from, false);
+  selectRow(lsubframes, to, true);
+  showingLists_ = false;
+}
+
+void qorlMainFrame::paramsChanged() {
+  lparams->DeleteAllItems();
+  const auto& texts = session.paramTexts();
+  const auto& descriptions = session.paramDescriptions();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const long at = lparams->InsertItem(static_cast<long>(i), listText(texts[i]));
+    lparams->SetItem(at, 1, descriptions[i]);
+  }
+}
+
+void qorlMainFrame::documentStateChanged() {
+  if (GetStatusBar()) {
+    wxString text;
+    if (sprite) text = wxString::FromUTF8(documentName()) + (history.modified() ? " (modified)" : "");
+    SetStatusText(text, kDocumentField);
+    // The name field fits its text (up to most of the bar), so that a narrow
+    // window still shows the modified mark; messages get the rest. The margin
+    // covers the field's own padding and the size grip drawn over its end.
+    wxStatusBar* bar = GetStatusBar();
+    const int wanted = bar->GetTextExtent(text).x + bar->FromDIP(48);
+    const int widths[] = {-1, std::min(wanted, std::max(bar->FromDIP(80), bar->GetClientSize().x * 3 / 5))};
+    SetStatusWidths(2, widths);
+  }
+  if (menubar) {
+    menubar->Enable(wxID_UNDO, session.canUndo());
+    menubar->Enable(wxID_REDO, session.canRedo());
+  }
+  scheduleRecoveryCopy();
+}
+
+void qorlMainFrame::scheduleRecoveryCopy() {
+  const auto due = session.recoveryDue(wxGetLocalTimeMillis().GetValue());
+  if (!due)
+    recoveryTimer_.Stop();
+  else if (!recoveryTimer_.IsRunning())
+    recoveryTimer_.StartOnce(static_cast<int>(*due));
+}
+
+void qorlMainFrame::playbackChanged() {
+  if (session.animating() && !timer.IsRunning())
+    timer.Start(static_cast<int>(qorl::EditorSession::kPlaybackPeriodMs), wxTIMER_CONTINUOUS);
+  else if (!session.animating())
+    timer.Stop();
+}
+
+void qorlMainFrame::prepareDrawing(qorl::Sprite& document) {
+  if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
+  qorl::initDrawing(document);
+}
+
+void qorlMainFrame::releaseDrawing(qorl::Sprite& document) {
+  if (glcanvas->MakeCurrent()) qorl::releaseDrawing(document);
+}

@@ -1,0 +1,26 @@
+// A count of the changes made to documents, so that finding out whether a
+// piece of code (a script's deferred call) changed the document costs one
+// comparison instead of a walk over every record.
+//
+// The count is process-wide, not per document: a view of a nested list
+// does not know which document it belongs to. Every path that changes a
+// document in place bumps it: the Sprite's own edits and the mutable
+// references it hands out (attr(), attributes(), recordField on a mutable
+// record), a snapshot restoring a document, and every store of the Python
+// views. Equal counts before and after therefore mean no document changed;
+// different counts only mean one may have (compare to find out).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace qorl {
+
+namespace detail {
+inline std::atomic<uint64_t> documentChanges{0};
+}
+
+inline uint64_t changeCount() { return detail::documentChanges.load(std::memory_order_relaxed); }
+inline void noteChange() { detail::documentChanges.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace qorl

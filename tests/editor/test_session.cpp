@@ -1,0 +1,483 @@
+// The editor session without any window: structure commands and their undo
+// steps, the position and its ranges, playback on a fake clock, the
+// unsaved-changes decisions and the recovery copy's schedule. Runs without
+// a display.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editor/session.h"
+#include "editor/session_commands.h"
+#include "format/recovery_store.h"
+#include "format/sprite_file.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace qorl {
+namespace {
+
+using test::DocumentBuilder;
+using test::TempDir;
+
+// Stands in for the window: counts what it is told and answers the
+// questions from queues (an empty queue is Cancel).
+class FakeWindow : public SessionObserver {
+ public:
+  std::deque<ui::SaveChanges> saveChangesAnswers;
+  std::deque<std::string> openAnswers, saveAnswers;
+  std::vector<std::string> askedAbout;
+  int repaints = 0, playbackChanges = 0, imageLists = 0, prepared = 0, released = 0;
+  bool refuseTextures = false;
+  std::vector<std::pair<int, int>> selections;
+
+  void displayChanged() override { ++repaints; }
+  void playbackChanged() override { ++playbackChanges; }
+  void imagesChanged() override { ++imageLists; }
+  void selectionMoved(int from, int to) override { selections.emplace_back(from, to); }
+  void prepareDrawing(Sprite&) override {
+    if (refuseTextures) throw std::runtime_error("no textures");
+    ++prepared;
+  }
+  void releaseDrawing(Sprite&) override { ++released; }
+  ui::SaveChanges askSaveChanges(const std::string& name) override {
+    askedAbout.push_back(name);
+    if (saveChangesAnswers.empty()) return ui::SaveChanges::Cancel;
+    const ui::SaveChanges answer = saveChangesAnswers.front();
+    saveChangesAnswers.pop_front();
+    return answer;
+  }
+  bool askOpenPath(std::string& path) override { return take(openAnswers, path); }
+  bool askSavePath(std::string& path) override { return take(saveAnswers, path); }
+
+ private:
+  static bool take(std::deque<std::string>& answers, std::string& path) {
+    if (answers.empty()) return false;
+    path = answers.front();
+    answers.pop_front();
+    return true;
+  }
+};
+
+// The document's content as a value of its own (no drawing attributes here).
+Value stateOf(const Sprite& sprite) { return Value(sprite.attributesPtr()).deepCopy(); }
+
+const Value& subframe(const EditorSession& s, int a, int f, int sub) {
+  const Value& frame = s.document()->animations()[a].asList()[f];
+  return recordField(frame, "subframes").asList()[sub];
+}
+
+class SessionTest : public testing::Test {
+ protected:
+  FakeWindow window;
+  EditorSession session{window};
+
+  void open(const DocumentBuilder& builder) { session.setDocument(builder.shared()); }
+  void run(const char* name) { runCommand(session, *findCommand(name)); }
+};
+
+TEST_F(SessionTest, WithoutADocumentEveryCommandDoesNothing) {
+  EXPECT_EQ(session.animationMax(), 0);
+  EXPECT_EQ(session.frameMax(), 0);
+  for (const auto* table : {&editCommands(), &subframeMoveCommands()})
+    for (const SessionCommand& command : *table)
+      if (command.name) runCommand(session, command);
+  session.play(true, 0);
+  session.mouseDown(1, 1);
+  session.mouseMove(5, 5, true, true, false, false, false);
+  EXPECT_FALSE(session.hasDocument());
+  EXPECT_FALSE(session.animating());
+  EXPECT_EQ(session.animationNumber(), 0);
+  EXPECT_EQ(session.frameNumber(), 0);
+}
+
+TEST_F(SessionTest, SettingUpADocumentGivesRangesAndTheFirstSubframe) {
+  open(DocumentBuilder().animations({2, 6, 3}, 4));
+  EXPECT_EQ(session.animationNumber(), 1);
+  EXPECT_EQ(session.animationMax(), 3);
+  EXPECT_EQ(session.frameNumber(), 1);
+  EXPECT_EQ(session.frameMax(), 2);
+  EXPECT_EQ(session.row(), 1);
+  EXPECT_EQ(session.subframeRows(),
+            (std::vector<std::string>{"Frame info", "Subframe 1", "Subframe 2", "Subframe 3", "Subframe 4"}));
+  EXPECT_EQ(session.paramTexts().size(), 11u);
+  EXPECT_EQ(window.prepared, 1);
+
+  // A document without animations gets one, and both ranges are 1..1.
+  session.setDocument(DocumentBuilder().shared());
+  EXPECT_EQ(session.document()->animations().size(), 1u);
+  EXPECT_EQ(session.animationMax(), 1);
+  EXPECT_EQ(session.frameMax(), 1);
+}
+
+TEST_F(SessionTest, RefusedTexturesLeaveEverythingAsItWas) {
+  open(DocumentBuilder().animations({3, 2}));
+  session.setFrameNumber(2);
+  const auto before = session.document();
+  window.refuseTextures = true;
+  EXPECT_THROW(session.setDocument(DocumentBuilder().animations({1}).shared()), std::runtime_error);
+  EXPECT_EQ(session.document(), before);
+  EXPECT_EQ(session.frameNumber(), 2);
+  EXPECT_EQ(session.animationMax(), 2);
+}
+
+// Values stay inside their range, as the controls keep theirs.
+TEST_F(SessionTest, PositionStaysInsideItsRange) {
+  open(DocumentBuilder().animations({3, 1}));
+  session.setFrameNumber(7);
+  EXPECT_EQ(session.frameNumber(), 3);
+  session.setFrameNumber(-2);
+  EXPECT_EQ(session.frameNumber(), 1);
+  session.setAnimationNumber(5);
+  EXPECT_EQ(session.animationNumber(), 2);
+  session.animationChosen();
+  EXPECT_EQ(session.frameMin(), 1);
+  EXPECT_EQ(session.frameMax(), 1);
+  session.setFrameNumber(2);
+  EXPECT_EQ(session.frameNumber(), 1);
+  session.closeDocument();
+  EXPECT_EQ(session.frameMax(), 0);
+  session.setFrameNumber(1);
+  EXPECT_EQ(session.frameNumber(), 0);
+}
+
+// The structure commands' effect on the document and the position, each
+// from its own start.
+TEST_F(SessionTest, StructureCommands) {
+  struct Case {
+    const char* name;
+    std::vector<int> frames;  // the document: frames per animation
+    int animation, frame;     // the position before
+    std::function<void(const EditorSession&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"addAnim",
+       {1, 1, 1},
+       2,
+       1,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.document()->animations().size(), 4u);
+         EXPECT_EQ(s.animationMax(), 4);
+         EXPECT_EQ(s.animationNumber(), 2);
+       }},
+      {"delAnim",
+       {1, 1, 1},
+       3,
+       1,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.document()->animations().size(), 2u);
+         EXPECT_EQ(s.animationMax(), 2);
+         EXPECT_EQ(s.animationNumber(), 2);
+       }},
+      {"delAnim",
+       {2, 5},
+       1,
+       2,
+       [](const EditorSession& s) {
+         // The former animation 2 under number 1; the frame position stays.
+         EXPECT_EQ(s.document()->getNFrames(0), 5);
+         EXPECT_EQ(s.animationNumber(), 1);
+         EXPECT_EQ(s.frameMax(), 2);
+         EXPECT_EQ(s.frameNumber(), 2);
+       }},
+      {"delAnim",
+       {3},
+       1,
+       2,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.document()->animations().size(), 1u);
+         EXPECT_EQ(s.document()->getNFrames(0), 1);
+         EXPECT_EQ(s.animationNumber(), 1);
+       }},
+      {"switchAnim", {1, 2}, 2, 1, [](const EditorSession& s) { EXPECT_EQ(s.document()->getNFrames(1), 2); }},
+      {"switchAnim", {1, 2}, 1, 1, [](const EditorSession& s) { EXPECT_EQ(s.document()->getNFrames(0), 2); }},
+      {"addFrame",
+       {2},
+       1,
+       2,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.frameMax(), 3);
+         EXPECT_EQ(s.frameNumber(), 2);
+       }},
+      {"delFrame",
+       {3},
+       1,
+       3,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.document()->getNFrames(0), 2);
+         EXPECT_EQ(s.frameMax(), 2);
+         EXPECT_EQ(s.frameNumber(), 2);
+       }},
+      {"delFrame",
+       {1},
+       1,
+       1,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.document()->getNFrames(0), 1);
+         EXPECT_EQ(s.frameMax(), 1);
+         EXPECT_EQ(s.frameNumber(), 1);
+       }},
+      {"copySubframe",
+       {1},
+       1,
+       1,
+       [](const EditorSession& s) {
+         EXPECT_EQ(s.subframeRows().size(), 4u);
+         EXPECT_EQ(s.row(), 1);  // the first subframe, not the copy
+       }},
+      {"delSubframe", {1}, 1, 1, [](const EditorSession& s) { EXPECT_EQ(s.subframeRows().size(), 2u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.animation) + "/" + std::to_string(c.frame));
+    FakeWindow fresh;
+    EditorSession s(fresh);
+    s.setDocument(DocumentBuilder().animations(c.frames, 2).shared());
+    s.setAnimationNumber(c.animation);
+    s.animationChosen();
+    s.setFrameNumber(c.frame);
+    s.frameChosen();
+    runCommand(s, *findCommand(c.name));
+    c.check(s);
+  }
+}
+
+TEST_F(SessionTest, ReverseFlipsDirectionsOfTheCurrentAnimationOnly) {
+  open(DocumentBuilder()
+           .frame({test::subframe({{"direction", Value(0)}}), test::subframe({{"direction", Value(1)}}),
+                   test::subframe({{"direction", Value(2)}})})
+           .animations({1}));
+  run("reverseAnim");
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "direction"), Value(1));
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 1), "direction"), Value(0));
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 2), "direction"), Value(0));
+  EXPECT_EQ(recordField(subframe(session, 1, 0, 0), "direction"), Value(0));
+}
+
+TEST_F(SessionTest, SubframeMovesFollowTheMovedSubframe) {
+  open(DocumentBuilder().frame({test::subframe({{"x", Value(1)}}), test::subframe({{"x", Value(2)}})}));
+  run("menuMoveForward");  // the first: nothing
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "x"), Value(1));
+  session.moveForward();
+  EXPECT_EQ(session.row(), 2);
+  run("menuMoveForward");
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "x"), Value(2));
+  EXPECT_EQ(session.row(), 1);
+  EXPECT_EQ(window.selections.back(), std::make_pair(2, 1));
+  run("menuMoveBackward");
+  EXPECT_EQ(session.row(), 2);
+  run("menuMoveBackward");  // the last: nothing
+  EXPECT_EQ(session.row(), 2);
+  // "Frame info" chosen: no subframe to copy or delete.
+  session.moveBack();
+  EXPECT_EQ(session.row(), 0);
+  EXPECT_EQ(session.paramDescriptions(), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  run("delSubframe");
+  EXPECT_EQ(session.subframeRows().size(), 3u);
+  session.moveFront();
+  EXPECT_EQ(session.row(), 2);
+}
+
+// Each command is one undo step that puts the document back, and redo
+// brings the change again.
+TEST_F(SessionTest, EveryCommandIsOneUndoStep) {
+  for (const auto* table : {&editCommands(), &subframeMoveCommands()}) {
+    for (const SessionCommand& command : *table) {
+      if (!command.name || !command.step) continue;
+      SCOPED_TRACE(command.name);
+      FakeWindow fresh;
+      EditorSession s(fresh);
+      s.setDocument(DocumentBuilder()
+                        .frame({test::subframe({{"x", Value(1)}}), test::subframe({{"x", Value(2)}})})
+                        .frame({test::subframe(), test::subframe()})
+                        .animations({3}, 2)
+                        .shared());
+      s.moveForward();  // the second subframe, so that both moves can act
+      const Value before = stateOf(*s.document());
+      runCommand(s, command);
+      const Value after = stateOf(*s.document());
+      if (std::string(command.name) == "menuMoveBackward") {
+        EXPECT_FALSE(s.canUndo());  // the second of two is the last
+        continue;
+      }
+      ASSERT_TRUE(s.canUndo());
+      EXPECT_EQ(s.history().undoLabel(), command.label);
+      s.undo();
+      EXPECT_EQ(stateOf(*s.document()), before);
+      s.redo();
+      EXPECT_EQ(stateOf(*s.document()), after);
+    }
+  }
+}
+
+TEST_F(SessionTest, UndoKeepsThePositionWhereItStillExists) {
+  open(DocumentBuilder().animations({1, 3}, 3));
+  session.setAnimationNumber(2);
+  session.animationChosen();
+  session.setFrameNumber(3);
+  session.frameChosen();
+  session.moveForward();
+  session.moveForward();
+  ASSERT_TRUE(session.editParam(0, " -3 "));
+  EXPECT_EQ(recordField(subframe(session, 1, 2, 2), "x"), Value(-3));
+  session.undo();
+  EXPECT_EQ(session.animationNumber(), 2);
+  EXPECT_EQ(session.frameNumber(), 3);
+  EXPECT_EQ(session.row(), 3);
+  EXPECT_EQ(recordField(subframe(session, 1, 2, 2), "x"), Value(0));
+
+  run("delFrame");
+  EXPECT_EQ(session.frameMax(), 2);
+  session.undo();
+  EXPECT_EQ(session.frameMax(), 3);
+}
+
+TEST_F(SessionTest, EditsAndDragsStoreWhatTheListShows) {
+  open(DocumentBuilder().animations({1}));
+  EXPECT_FALSE(session.editParam(4, "256"));  // red out of range: vetoed
+  EXPECT_TRUE(session.editParam(8, "2"));
+  EXPECT_EQ(session.paramTexts()[8], "2.0");
+  EXPECT_FALSE(session.canRedo());
+
+  // A drag of 10 right and 5 down in three motions, one step.
+  session.mouseDown(100, 100);
+  session.mouseMove(104, 101, true, true, false, false, false);
+  session.mouseMove(110, 105, true, true, false, false, false);
+  session.mouseMove(120, 120, true, true, true, false, false);  // Alt: nothing
+  session.mouseUp();
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "x"), Value(10));
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "y"), Value(5));
+  EXPECT_EQ(session.history().undoLabel(), "Drag");
+  EXPECT_EQ(session.history().undoSteps(), 2u);
+
+  // With Control: scale, 0.01 a pixel.
+  session.mouseDown(0, 0);
+  session.mouseMove(10, -10, true, true, false, true, false);
+  session.mouseUp();
+  EXPECT_EQ(session.paramTexts()[8], "2.1");
+  EXPECT_EQ(session.paramTexts()[9], "0.9");
+
+  session.imageSelect(3);
+  EXPECT_EQ(recordField(subframe(session, 0, 0, 0), "imageNum"), Value(int64_t{3}));
+  EXPECT_EQ(session.history().undoLabel(), "Select image");
+}
+
+// Playback on the caller's clock: one frame a tick, 100 ms apart.
+TEST_F(SessionTest, PlaybackOnAFakeClock) {
+  open(DocumentBuilder().animations({3, 1}));
+  session.setFrameNumber(3);
+  session.play(false, 1000);
+  EXPECT_TRUE(session.animating());
+  EXPECT_FALSE(session.loop());
+  EXPECT_EQ(session.frameNumber(), 1);
+  EXPECT_EQ(session.nextFrameDue(), 1100);
+  session.play(true, 1050);  // playing already: nothing changes
+  EXPECT_FALSE(session.loop());
+  EXPECT_EQ(session.nextFrameDue(), 1100);
+  session.tick(1100);
+  EXPECT_EQ(session.frameNumber(), 2);
+  EXPECT_EQ(session.nextFrameDue(), 1200);
+  session.tick(1200);
+  session.tick(1300);  // past the last frame: stops there
+  EXPECT_FALSE(session.animating());
+  EXPECT_EQ(session.frameNumber(), 3);
+
+  session.play(true, 2000);
+  session.setAnimationNumber(2);
+  session.animationChosen();  // goes on with the chosen animation from frame 1
+  EXPECT_TRUE(session.animating());
+  session.tick(2100);
+  session.tick(2200);
+  EXPECT_TRUE(session.animating());
+  EXPECT_EQ(session.frameNumber(), 1);
+  session.stopAnim();
+  EXPECT_FALSE(session.animating());
+  EXPECT_TRUE(session.loop());
+  EXPECT_EQ(window.playbackChanges, 4);
+}
+
+// "Save changes to NAME?" before unsaved work would go: Save goes on only
+// once saved, Discard goes on, Cancel stops; nothing is asked without changes.
+TEST_F(SessionTest, UnsavedChangesDecisions) {
+  TempDir dir;
+  const std::string first = dir.path("walk.sprite"), other = dir.path("other.sprite");
+  writeSpriteFile(DocumentBuilder().animations({2}).build(), first);
+  writeSpriteFile(DocumentBuilder().animations({5}).build(), other);
+
+  session.openFile(first);
+  EXPECT_EQ(session.documentName(), "walk.sprite");
+  session.loadFile(other);  // nothing to save: not asked
+  EXPECT_TRUE(window.askedAbout.empty());
+  EXPECT_EQ(session.document()->getNFrames(0), 5);
+
+  run("addFrame");
+  session.loadFile(first);  // Cancel (nothing queued)
+  EXPECT_EQ(window.askedAbout, std::vector<std::string>{"other.sprite"});
+  EXPECT_EQ(session.document()->getNFrames(0), 6);
+
+  window.saveChangesAnswers = {ui::SaveChanges::Save};  // and the Save dialog cancelled
+  session.loadFile(first);
+  EXPECT_EQ(session.document()->getNFrames(0), 6);
+
+  window.saveChangesAnswers = {ui::SaveChanges::Save};
+  window.saveAnswers = {dir.path("saved.sprite")};
+  session.loadFile(first);
+  EXPECT_EQ(session.document()->getNFrames(0), 2);
+  EXPECT_EQ(readSpriteFile(dir.path("saved.sprite")).getNFrames(0), 6);
+
+  run("addFrame");
+  window.saveChangesAnswers = {ui::SaveChanges::Discard};
+  window.openAnswers = {other};
+  session.play(true, 0);
+  session.open();  // stops playback, asks, opens
+  EXPECT_FALSE(session.animating());
+  EXPECT_EQ(session.document()->getNFrames(0), 5);
+  EXPECT_FALSE(session.modified());
+}
+
+// A script's change outside any step is found by recordChanges, and one
+// that changed nothing leaves no step.
+TEST_F(SessionTest, ChangesOutsideStepsAreRecorded) {
+  open(DocumentBuilder().animations({2}));
+  session.recordChanges("Change");
+  EXPECT_FALSE(session.canUndo());
+  session.document()->attr("nImages") = Value(int64_t{0});  // same value: no step
+  session.recordChanges("Change");
+  EXPECT_FALSE(session.canUndo());
+  session.setSubValue("red", Value(12), 0);
+  session.recordChanges("Change");
+  EXPECT_TRUE(session.canUndo());
+  EXPECT_TRUE(session.modified());
+}
+
+// Copies of unsaved work: the first a second after the first change, then
+// at most every 30 seconds; none once the work is saved.
+TEST_F(SessionTest, RecoverySchedule) {
+  TempDir dir;
+  FakeWindow w;
+  EditorSession s(w, std::make_unique<RecoveryStore>(dir.path("recovery")));
+  EXPECT_FALSE(s.recoveryDue(0));
+  s.setDocument(DocumentBuilder().animations({1}).shared());
+  EXPECT_EQ(s.recoveryDue(0), 1000);  // never saved: unsaved work at once
+  EXPECT_FALSE(s.writeRecoveryCopy(1000));
+  EXPECT_TRUE(std::filesystem::exists(s.recovery()->copyPath()));
+  EXPECT_FALSE(s.recoveryDue(2000));  // the copy holds this state
+
+  runCommand(s, *findCommand("addAnim"));
+  EXPECT_EQ(s.recoveryDue(11000), 20000);  // 30 s after the last copy
+  EXPECT_EQ(s.recoveryDue(40000), 1000);
+  s.beginStep("open dialog");
+  EXPECT_EQ(s.writeRecoveryCopy(31000), 1000);  // in a step: later
+  s.endStep();
+  EXPECT_FALSE(s.writeRecoveryCopy(31000));
+
+  s.saveFile(dir.path("saved.sprite"));
+  EXPECT_FALSE(s.recoveryDue(32000));
+  EXPECT_FALSE(std::filesystem::exists(s.recovery()->copyPath()));
+}
+
+}  // namespace
+}  // namespace qorl
