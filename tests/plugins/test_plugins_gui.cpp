@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "editor/scrolled_message_dialog.h"
 #include "pluginhost/discovery.h"
@@ -459,6 +460,32 @@ TEST_F(PluginsTest, HelpShowsTheDocInAScrolledMessageDialog) {
   EXPECT_NEAR(doc.centre.x, screen.x + screen.width / 2, 2);
   EXPECT_EQ(bare.caption, "\"Bare\" Documentation");
   EXPECT_EQ(bare.text, "No documentation.");
+}
+
+// The slider as plugins read it gives the frame range itself, not the
+// toolkit's (GTK widens a one-value range by one), and keeps SetValue inside
+// it, as the spin control does.
+TEST_F(PluginsTest, TheSliderFaceReportsTheFrameRangeAndClampsItsValue) {
+  open();
+  auto slider = [&] {
+    return eval("(window.frameslider.GetMin(), window.frameslider.GetMax(), window.frameslider.GetValue())")
+        .cast<std::tuple<int, int, int>>();
+  };
+  EXPECT_EQ(slider(), std::make_tuple(0, 0, 0));  // no document
+  eval("window.frameslider.SetValue(2)");
+  EXPECT_EQ(slider(), std::make_tuple(0, 0, 0));
+
+  for (int frames : {1, 3}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    frame->setDocument(DocumentBuilder().animations({frames}).shared());
+    EXPECT_EQ(slider(), std::make_tuple(1, frames, 1));
+    eval("window.frameslider.SetValue(" + std::to_string(frames + 1) + ")");
+    EXPECT_EQ(slider(), std::make_tuple(1, frames, frames));
+    EXPECT_EQ(frame->frameslider->GetValue(), frames);  // the control shows it
+    eval("window.frameslider.SetValue(0)");
+    EXPECT_EQ(slider(), std::make_tuple(1, frames, 1));
+    EXPECT_EQ(eval("(window.animspin.SetValue(5), window.animspin.GetValue())[1]").cast<int>(), 1);
+  }
 }
 
 TEST_F(PluginsTest, TheWindowObjectChecksDocumentsAndOutlivesNothing) {
