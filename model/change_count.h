@@ -5,10 +5,13 @@
 // The count is process-wide, not per document: a view of a nested list
 // does not know which document it belongs to. Every path that changes a
 // document in place bumps it: the Sprite's own edits and the mutable
-// references it hands out (attr(), attributes(), recordField on a mutable
-// record), a snapshot restoring a document, and every store of the Python
-// views. Equal counts before and after therefore mean no document changed;
-// different counts only mean one may have (compare to find out).
+// references it hands out (attr(), attributes(), animations(), images(),
+// rgbaImages() and recordField on a mutable record), a snapshot restoring a
+// document, and every store of the Python views. Equal counts before and
+// after therefore mean no document changed; different counts only mean one
+// may have (compare to find out). Reads go through the const forms, which
+// count nothing; code must not change a document through containers it
+// reached that way.
 #pragma once
 
 #include <atomic>

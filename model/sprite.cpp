@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "model/change_count.h"
 
@@ -37,7 +38,7 @@ auto typed(const std::string& where, F&& access) -> decltype(access()) {
   }
 }
 
-List& listAt(List& list, int64_t index, const char* what) {
+List& listAt(const List& list, int64_t index, const char* what) {
   if (index < 0 || static_cast<uint64_t>(index) >= list.size())
     throw SpriteError(std::string(what) + " index " + std::to_string(index) + " out of range (0.." +
                       std::to_string(static_cast<int64_t>(list.size()) - 1) + ")");
@@ -105,16 +106,31 @@ const Value& Sprite::attr(const std::string& name) const {
   return *v;
 }
 
-List& Sprite::animations() const {
+const List& Sprite::animations() const {
   return typed("attribute 'animations'", [&]() -> List& { return attr("animations").asList(); });
 }
 
-List& Sprite::images() const {
+const List& Sprite::images() const {
   return typed("attribute 'images'", [&]() -> List& { return attr("images").asList(); });
 }
 
-List& Sprite::rgbaImages() const {
+const List& Sprite::rgbaImages() const {
   return typed("attribute 'rgbaImages'", [&]() -> List& { return attr("rgbaImages").asList(); });
+}
+
+List& Sprite::animations() {
+  noteChange();
+  return const_cast<List&>(std::as_const(*this).animations());
+}
+
+List& Sprite::images() {
+  noteChange();
+  return const_cast<List&>(std::as_const(*this).images());
+}
+
+List& Sprite::rgbaImages() {
+  noteChange();
+  return const_cast<List&>(std::as_const(*this).rgbaImages());
 }
 
 int64_t Sprite::nImages() const {

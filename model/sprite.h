@@ -57,10 +57,13 @@ class Sprite {
   }
 
   // Convenience views of the well-known attributes (throw SpriteError when
-  // missing or of the wrong type).
-  List& animations() const;
-  List& images() const;
-  List& rgbaImages() const;
+  // missing or of the wrong type). The mutable forms count as changes.
+  const List& animations() const;
+  const List& images() const;
+  const List& rgbaImages() const;
+  List& animations();
+  List& images();
+  List& rgbaImages();
   int64_t nImages() const;
   int64_t ntextures() const;
   const Bytes& pal() const;

@@ -398,3 +398,77 @@ TEST(DocumentHistory, NoDocumentNoSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way the model lets a caller change a document in place counts as a
+// change, so that record() may skip its comparison only when none happened.
+TEST(ChangeCount, EveryMutablePathOfTheModelCounts) {
+  Sprite doc = DocumentBuilder().animations({2, 1}, 2).build();
+  const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+      {"attr", [&] { doc.attr("nImages"); }},
+      {"attributes", [&] { doc.attributes(); }},
+      {"setAttr", [&] { doc.setAttr("extra", Value(1)); }},
+      {"recordField", [&] { recordField(frameAt(doc, 0, 0), "extraX"); }},
+      {"animations", [&] { doc.animations(); }},
+      {"images", [&] { doc.images(); }},
+      {"rgbaImages", [&] { doc.rgbaImages(); }},
+      {"addAnim", [&] { doc.addAnim(); }},
+      {"addFrame", [&] { doc.addFrame(0); }},
+      {"addSubframe", [&] { doc.addSubframe(0, 0); }},
+      {"copyAnim", [&] { doc.copyAnim(0); }},
+      {"copyFrame", [&] { doc.copyFrame(0, 0); }},
+      {"copySubframe", [&] { doc.copySubframe(0, 0, 0); }},
+      {"deleteAnim", [&] { doc.deleteAnim(2); }},
+      {"deleteFrame", [&] { doc.deleteFrame(0, 0); }},
+      {"deleteSubframe", [&] { doc.deleteSubframe(0, 0, 0); }},
+      {"switchAnimWithNext", [&] { doc.switchAnimWithNext(0); }},
+      {"reverseDirections", [&] { doc.reverseDirections(0); }},
+      {"swapSubframes", [&] { doc.swapSubframes(0, 0, 0, 1); }},
+  };
+  for (const auto& [name, change] : paths) {
+    SCOPED_TRACE(name);
+    const uint64_t before = changeCount();
+    change();
+    EXPECT_GT(changeCount(), before);
+  }
+  const uint64_t before = changeCount();
+  const Sprite& readOnly = doc;
+  readOnly.attributes();
+  readOnly.attr("animations");
+  readOnly.animations();
+  readOnly.rgbaImages();
+  readOnly.validate();
+  EXPECT_EQ(changeCount(), before);
+}
+
+// record() compares only when the count moved; a change through a mutable
+// reference, a snapshot's restore or another document's change all count.
+TEST(ChangeCount, RecordFindsChangesWhateverPathTheyTook) {
+  Sprite doc = DocumentBuilder().animations({2}, 1).build();
+  DocumentHistory history;
+  history.reset(doc);
+  EXPECT_FALSE(history.record(doc, "Change"));
+
+  field(doc, 0, 1, 0, "x") = Value(5);
+  EXPECT_TRUE(history.record(doc, "Change"));
+  EXPECT_FALSE(history.record(doc, "Change"));
+
+  Sprite other = DocumentBuilder().animations({1}).build();
+  other.addAnim();  // counts, but this document did not change
+  EXPECT_FALSE(history.record(doc, "Change"));
+  EXPECT_EQ(history.undoSteps(), 1u);
+
+  // Another document under the same history is compared, count or not.
+  Sprite copy = DocumentBuilder().animations({3}, 1).build();
+  EXPECT_TRUE(history.record(copy, "Change"));
+
+  history.reset(doc);
+  history.begin(doc, "step");
+  field(doc, 0, 0, 0, "y") = Value(2);
+  history.cancel(doc);  // restored: in step with the latest state again
+  EXPECT_EQ(field(doc, 0, 0, 0, "y"), Value(0));
+  EXPECT_FALSE(history.record(doc, "Change"));
+}
+
+}  // namespace

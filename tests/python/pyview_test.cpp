@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document_history.h"
 #include "model/sprite.h"
 #include "python/sprite_module.h"
 
@@ -137,6 +138,54 @@ TEST_F(PyView, AssignmentThroughViewsChangesTheCxxRecord) {
   EXPECT_EQ(eval("frame['extraX']").cast<int>(), 42);
   owner->addSubframe(0, 1);
   EXPECT_EQ(eval("len(s.animations[0][1]['subframes'])").cast<int>(), 2);
+}
+
+// Every change a script makes through the views counts as a change
+// (model/change_count.h), so the history finds it without walking the
+// document; reading counts nothing.
+TEST_F(PyView, EveryChangeThroughTheViewsIsCounted) {
+  auto owner = cxx(eval("make()"));
+  scope_["s"] = qorl::python::spriteToPython(owner);
+  run("anims = s.animations; frames = anims[0]; frame = frames[1]; subs = frame['subframes']; sub = subs[0]");
+  const char* const changes[] = {
+      "sub['x'] = 7",
+      "sub.update(y=2)",
+      "sub.setdefault('x', 1)",
+      "frame['extraX'] = 5",
+      "subs.append(subframe())",
+      "subs.insert(0, subframe())",
+      "subs.extend([subframe()])",
+      "subs += [subframe()]",
+      "subs[1:2] = [subframe(x=9)]",
+      "subs.pop()",
+      "subs.remove(subs[0])",
+      "del subs[0]",
+      "subs.reverse()",
+      "frames[0] = frames[0]",
+      "s.palR = [1]",
+      "del s.palR",
+      "s.addSubframe(0, 0)",
+      "anims.clear()",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    const uint64_t before = qorl::changeCount();
+    run(change);
+    EXPECT_GT(qorl::changeCount(), before);
+  }
+  const uint64_t before = qorl::changeCount();
+  run("n = len(s.animations); t = s.pal; r = repr(s.images); v = dict(sub); w = list(subs); x = s.nImages");
+  EXPECT_EQ(qorl::changeCount(), before);
+
+  // What the history sees: nothing when the count stayed, the change when not.
+  auto doc = cxx(eval("make()"));
+  qorl::DocumentHistory history;
+  history.reset(*doc);
+  scope_["d"] = qorl::python::spriteToPython(doc);
+  run("n = d.animations[0][1]['subframes'][0]['x']");
+  EXPECT_FALSE(history.record(*doc, "Change"));
+  run("d.animations[0][1]['subframes'][0]['x'] = 4");
+  EXPECT_TRUE(history.record(*doc, "Change"));
 }
 
 TEST_F(PyView, SameSpriteGivesTheSamePythonObject) {
