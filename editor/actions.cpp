@@ -1,7 +1,11 @@
 #include "editor/actions.h"
 
+#include <wx/menu.h>
+
+#include "editor/handler_guard.h"
 #include "editor/mainframe.h"
 #include "editor/toolbar_images.h"
+#include "pluginhost/plugin_module.h"
 
 namespace qorl::ui {
 
@@ -15,6 +19,28 @@ MenuAction commandEntry(int id, const char* name, const char* label = nullptr, c
   const SessionCommand* command = findCommand(name);
   return MenuAction{id, label ? label : command->label, help, nullptr, command->name, command, extraAccel};
 }
+
+void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<MenuAction>& actions) {
+  for (const auto& action : actions) {
+    if (!action.label) {
+      menu->AppendSeparator();
+      continue;
+    }
+    wxMenuItem* item = menu->Append(action.id, action.label, action.help);
+    if (action.extraAccel) {
+      wxAcceleratorEntry accel;
+      if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
+    }
+    if (!action.handler && !action.command) continue;
+    frame->Bind(
+        wxEVT_MENU,
+        [frame, &action](wxCommandEvent& event) {
+          runGuarded(action.handlerName, [&] { runAction(*frame, action, event); });
+        },
+        action.id);
+  }
+}
+
 }  // namespace
 
 void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event) {
@@ -83,6 +109,61 @@ const std::vector<ToolAction>& toolbarActions() {
       {ToolKind::Slider, 0, nullptr, "Current frame", nullptr},
   };
   return actions;
+}
+
+wxMenuBar* buildMenuBar(qorlMainFrame& frame) {
+  auto* menubar = new wxMenuBar();
+
+  auto* fileMenu = new wxMenu();
+  appendActions(&frame, fileMenu, fileMenuActions());
+  menubar->Append(fileMenu, "&File");
+
+  auto* editMenu = new wxMenu();
+  appendActions(&frame, editMenu, editMenuActions());
+  menubar->Append(editMenu, "&Edit");
+
+  using qorl::plugins::kPluginKinds;
+  auto* pluginMenu = new wxMenu();
+  pluginMenu->Append(ID_PLUGIN_REPEAT, "Repeat last command", "");
+  frame.Bind(wxEVT_MENU, guarded(&frame, &qorlMainFrame::pluginmenuRepeat, "pluginmenuRepeat"),
+             ID_PLUGIN_REPEAT);
+  frame.lastplug = -1;
+  // One item per plugin (Plugins menu) and one "Help on" item (Help menu),
+  // each kind from its first id; a separator before each kind's plugins,
+  // and in the Help menu after the importers.
+  auto* helpMenu = new wxMenu();
+  for (const auto& kind : kPluginKinds) {
+    const qorl::PluginList& plugins = frame.pluginsOf(kind.kind);
+    pluginMenu->AppendSeparator();
+    if (kind.kind == qorl::plugins::PluginKind::Exporter) helpMenu->AppendSeparator();
+    const int count = static_cast<int>(plugins.size());
+    for (int i = 0; i < count; ++i) {
+      const wxString name = wxString::FromUTF8(plugins[i]->name);
+      pluginMenu->Append(kind.menuFirst + i, name, "");
+      helpMenu->Append(kind.helpFirst + i, "Help on " + name, "");
+    }
+    if (count == 0) continue;
+    frame.Bind(wxEVT_MENU, guarded(&frame, &qorlMainFrame::pluginmenu, "pluginmenu"), kind.menuFirst,
+               kind.menuFirst + count - 1);
+    frame.Bind(wxEVT_MENU, guarded(&frame, &qorlMainFrame::helpmenu, "helpmenu"), kind.helpFirst,
+               kind.helpFirst + count - 1);
+  }
+  pluginMenu->AppendSeparator();
+  pluginMenu->Append(ID_PLUGIN_RELOAD, "Reload all plugins", "");
+  frame.Bind(wxEVT_MENU, guarded(&frame, &qorlMainFrame::reload, "reload"), ID_PLUGIN_RELOAD);
+  menubar->Append(pluginMenu, "&Plugins");
+  menubar->Append(helpMenu, "&Help");
+
+  // The subframe moves have no item; their ids reach the window all the same.
+  for (const auto& action : subframeMoveActions()) {
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame, &action](wxCommandEvent& event) {
+          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(frame, action, event); });
+        },
+        action.id);
+  }
+  return menubar;
 }
 
 }  // namespace qorl::ui

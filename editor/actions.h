@@ -13,6 +13,7 @@
 #include "pluginhost/plugin_kinds.h"
 
 class qorlMainFrame;
+class wxMenuBar;
 
 namespace qorl::ui {
 
@@ -85,5 +86,9 @@ const std::vector<MenuAction>& editMenuActions();
 // menuMoveForward and menuMoveBackward: commands without a menu entry.
 const std::vector<MenuAction>& subframeMoveActions();
 const std::vector<ToolAction>& toolbarActions();
+
+// The menu bar: File and Edit from their tables, Plugins and Help from the
+// discovered plugins by the kinds' table, every entry bound to `frame`.
+wxMenuBar* buildMenuBar(qorlMainFrame& frame);
 
 }  // namespace qorl::ui

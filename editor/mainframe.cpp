@@ -134,16 +134,9 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   timer.SetOwner(this, ID_Timer);
   Bind(wxEVT_TIMER, guarded(this, &qorlMainFrame::Notify, "Notify"), ID_Timer);
 
-  buildMenus();
+  menubar = qorl::ui::buildMenuBar(*this);
+  SetMenuBar(menubar);
 
-  for (const auto& action : qorl::ui::subframeMoveActions()) {
-    Bind(
-        wxEVT_MENU,
-        [this, &action](wxCommandEvent& event) {
-          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*this, action, event); });
-        },
-        action.id);
-  }
   dialog = nullptr;
 
   Bind(wxEVT_CLOSE_WINDOW, guarded(this, &qorlMainFrame::closeWindow, "closeWindow"));
@@ -248,77 +241,6 @@ void qorlMainFrame::buildToolbar() {
       }
     }
   }
-}
-
-namespace {
-
-void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<qorl::ui::MenuAction>& actions) {
-  for (const auto& action : actions) {
-    if (!action.label) {
-      menu->AppendSeparator();
-      continue;
-    }
-    wxMenuItem* item = menu->Append(action.id, action.label, action.help);
-    if (action.extraAccel) {
-      wxAcceleratorEntry accel;
-      if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
-    }
-    if (!action.handler && !action.command) continue;
-    frame->Bind(
-        wxEVT_MENU,
-        [frame, &action](wxCommandEvent& event) {
-          qorl::ui::runGuarded(action.handlerName, [&] { qorl::ui::runAction(*frame, action, event); });
-        },
-        action.id);
-  }
-}
-
-}  // namespace
-
-void qorlMainFrame::buildMenus() {
-  using namespace qorl::ui;
-  menubar = new wxMenuBar();
-
-  auto* fileMenu = new wxMenu();
-  appendActions(this, fileMenu, fileMenuActions());
-  menubar->Append(fileMenu, "&File");
-
-  auto* editMenu = new wxMenu();
-  appendActions(this, editMenu, editMenuActions());
-  menubar->Append(editMenu, "&Edit");
-
-  using qorl::plugins::kPluginKinds;
-  auto* pluginMenu = new wxMenu();
-  pluginMenu->Append(ID_PLUGIN_REPEAT, "Repeat last command", "");
-  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenuRepeat, "pluginmenuRepeat"), ID_PLUGIN_REPEAT);
-  lastplug = -1;
-  // One item per plugin (Plugins menu) and one "Help on" item (Help menu),
-  // each kind from its first id; a separator before each kind's plugins,
-  // and in the Help menu after the importers.
-  auto* helpMenu = new wxMenu();
-  for (const auto& kind : kPluginKinds) {
-    const qorl::PluginList& plugins = pluginsOf(kind.kind);
-    pluginMenu->AppendSeparator();
-    if (kind.kind == qorl::plugins::PluginKind::Exporter) helpMenu->AppendSeparator();
-    const int count = static_cast<int>(plugins.size());
-    for (int i = 0; i < count; ++i) {
-      const wxString name = wxString::FromUTF8(plugins[i]->name);
-      pluginMenu->Append(kind.menuFirst + i, name, "");
-      helpMenu->Append(kind.helpFirst + i, "Help on " + name, "");
-    }
-    if (count == 0) continue;
-    Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::pluginmenu, "pluginmenu"), kind.menuFirst,
-         kind.menuFirst + count - 1);
-    Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::helpmenu, "helpmenu"), kind.helpFirst,
-         kind.helpFirst + count - 1);
-  }
-  pluginMenu->AppendSeparator();
-  pluginMenu->Append(ID_PLUGIN_RELOAD, "Reload all plugins", "");
-  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::reload, "reload"), ID_PLUGIN_RELOAD);
-  menubar->Append(pluginMenu, "&Plugins");
-  menubar->Append(helpMenu, "&Help");
-
-  SetMenuBar(menubar);
 }
 
 qorl::PluginList& qorlMainFrame::pluginsOf(qorl::plugins::PluginKind kind) {

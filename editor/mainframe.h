@@ -232,7 +232,6 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void releaseDrawing(qorl::Sprite& document) override;
 
   void buildToolbar();
-  void buildMenus();
   void showDisplayWindow(bool inFront);
   void startUp();  // after the first repaint: recovery offer, start file
   void offerRecovery();
