@@ -38,7 +38,9 @@ void forEachSubframe(const Sprite& sprite, Visit&& visit) {
   }
 }
 
-List& kindList(const Sprite& sprite, int rgba) { return rgba ? sprite.rgbaImages() : sprite.images(); }
+const List& kindList(const Sprite& sprite, int rgba) { return rgba ? sprite.rgbaImages() : sprite.images(); }
+// Mutable: counts as a change (model/change_count.h).
+List& kindList(Sprite& sprite, int rgba) { return rgba ? sprite.rgbaImages() : sprite.images(); }
 
 void checkImage(const Sprite& sprite, ImageRef image) {
   if (image.rgba != 0 && image.rgba != 1)
