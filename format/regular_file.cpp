@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "format/sprite_file.h"
-
 namespace qorl {
 
 namespace {
@@ -22,12 +20,14 @@ const char* kindOf(mode_t mode) {
   return "a special file";
 }
 
-SpriteFileError notRegular(const std::string& path, mode_t mode) {
-  return SpriteFileError(path + ": cannot open: not a regular file (" + kindOf(mode) + ")");
+RegularFileError notRegular(const std::string& path, mode_t mode) {
+  return RegularFileError(path + ": cannot open: not a regular file (" + kindOf(mode) + ")",
+                          S_ISDIR(mode) ? EISDIR : EINVAL);
 }
 
-SpriteFileError systemError(const std::string& path, const char* what) {
-  return SpriteFileError(path + ": " + what + ": " + std::strerror(errno));
+RegularFileError systemError(const std::string& path, const char* what) {
+  const int code = errno;
+  return RegularFileError(path + ": " + what + ": " + std::strerror(code), code);
 }
 
 uint64_t physicalMemory() {
@@ -58,9 +58,10 @@ RegularFile openRegularFile(const std::string& path) {
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     const uint64_t memory = physicalMemory();
     if (size > memory) {
-      throw SpriteFileError(path + ": too large to open: " + std::to_string(size) +
-                            " bytes, more than this computer's memory (" + std::to_string(memory) +
-                            " bytes)");
+      throw RegularFileError(path + ": too large to open: " + std::to_string(size) +
+                                 " bytes, more than this computer's memory (" + std::to_string(memory) +
+                                 " bytes)",
+                             EFBIG);
     }
     return RegularFile{fd, size};
   } catch (...) {

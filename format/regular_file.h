@@ -7,14 +7,29 @@
 #include <cstdint>
 #include <string>
 
+#include "format/sprite_file.h"
+
 namespace qorl {
+
+// Why a file was not opened: the message names the path and says why, and
+// code() is the system's error number for it (EISDIR for a directory, EINVAL
+// for any other file that is not a regular one, EFBIG for one too large), for
+// callers that report errors by number.
+class RegularFileError : public SpriteFileError {
+ public:
+  RegularFileError(const std::string& message, int code) : SpriteFileError(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
 
 struct RegularFile {
   int fd;         // open for blocking reads, close-on-exec; the caller closes it
   uint64_t size;  // the file's size when it was opened
 };
 
-// Throws SpriteFileError (sprite_file.h) naming the path and saying why.
+// Throws RegularFileError.
 RegularFile openRegularFile(const std::string& path);
 
 }  // namespace qorl

@@ -1,7 +1,5 @@
 #include "pictures/picture_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/mstream.h>
 
@@ -10,12 +8,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "format/atomic_file.h"
+#include "format/regular_file.h"
 #include "pictures/gif_encoder.h"
 #include "pictures/picture_wx.h"
 
@@ -77,24 +75,96 @@ uint32_t littleEndian(std::string_view b, size_t at, int bytes) {
   return v;
 }
 
-// The size a PNG, GIF or BMP header declares, read before the handler
-// allocates anything for it; other formats are checked once decoded.
-std::optional<std::pair<uint64_t, uint64_t>> declaredSize(std::string_view b) {
-  if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
-      b.substr(12, 4) == "IHDR")
-    return std::make_pair(uint64_t(bigEndian32(b, 16)), uint64_t(bigEndian32(b, 20)));
-  if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
-    return std::make_pair(uint64_t(littleEndian(b, 6, 2)), uint64_t(littleEndian(b, 8, 2)));
-  if (b.size() >= 26 && b.substr(0, 2) == "BM" && littleEndian(b, 14, 4) >= 40) {
-    const int32_t h = static_cast<int32_t>(littleEndian(b, 22, 4));  // negative: rows top first
-    return std::make_pair(uint64_t(littleEndian(b, 18, 4)), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)));
+void checkDeclaredSize(const std::string& name, uint64_t w, uint64_t h, uint64_t maxPixels) {
+  if (w > uint64_t(kMaxPictureSide) || h > uint64_t(kMaxPictureSide) || w * h > maxPixels) {
+    throw PictureError(name + ": the picture claims to be " + sizeText(int64_t(w), int64_t(h)) +
+                       " pixels, larger than a picture may be here");
   }
-  return std::nullopt;
 }
 
-// Pictures above this many pixels are refused before decoding (4 GiB of
-// RGBA); a few bytes of a compressed file can claim any size.
-constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 30;
+// The toolkit's GIF decoder holds every frame of an animation at once, takes
+// a first frame larger than the screen the file declares, and trusts the
+// LZW code size it finds; so the blocks are walked here first, as it walks
+// them, and every frame it would allocate is checked.
+void checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPixels) {
+  if (b.size() < 13) return;  // too short for the decoder too
+  checkDeclaredSize(name, littleEndian(b, 6, 2), littleEndian(b, 8, 2), maxPixels);
+  const bool animated = b.substr(3, 3) >= "89a";  // the decoder reads one frame of older files
+  size_t at = 13;
+  auto skipPalette = [&](uint8_t flags) {
+    if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
+  };
+  auto skipSubBlocks = [&] {
+    while (at < b.size()) {
+      const uint8_t length = uint8_t(b[at++]);
+      if (length == 0) return;
+      at += length;
+    }
+  };
+  skipPalette(uint8_t(b[10]));
+  uint64_t pixels = 0;
+  for (int frame = 1; at < b.size();) {
+    const uint8_t type = uint8_t(b[at++]);
+    if (type == 0x3B) return;  // the trailer
+    if (type == 0x21) {        // an extension: the graphic control one has a fixed size
+      if (at >= b.size()) return;
+      if (uint8_t(b[at++]) == 0xF9) {
+        at += 6;
+      } else {
+        skipSubBlocks();
+      }
+    } else if (type == 0x2C) {  // a frame
+      // A frame cut off before its pixels fails in the decoder too, which
+      // then loses the buffers it made for it: refused here first.
+      auto cutOff = [&] {
+        return PictureError(name + ": the GIF is cut off in frame " + std::to_string(frame));
+      };
+      if (at + 9 > b.size()) throw cutOff();
+      const uint64_t w = littleEndian(b, at + 4, 2), h = littleEndian(b, at + 6, 2);
+      const uint8_t flags = uint8_t(b[at + 8]);
+      at += 9;
+      if (w == 0 || h == 0) {
+        throw PictureError(name + ": frame " + std::to_string(frame) + " of the GIF is " +
+                           sizeText(int64_t(w), int64_t(h)) + " pixels: a damaged file");
+      }
+      pixels += w * h;
+      if (pixels > maxPixels) {
+        throw PictureError(name + ": the GIF's frames claim " + std::to_string(pixels) +
+                           " pixels together, more than a picture may have here");
+      }
+      skipPalette(flags);
+      if (at >= b.size()) throw cutOff();
+      const int codeSize = uint8_t(b[at++]);
+      if (codeSize < 1 || codeSize > 11) {
+        throw PictureError(name + ": frame " + std::to_string(frame) +
+                           " of the GIF has an LZW code size of " + std::to_string(codeSize) +
+                           ": a damaged file");
+      }
+      skipSubBlocks();
+      if (!animated) return;
+      ++frame;
+    }
+    // Any other byte: the decoder passes over it too.
+  }
+}
+
+// Checks the size a PNG, GIF or BMP declares before the handler allocates
+// anything for it; other formats are checked once decoded.
+void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t maxPixels) {
+  if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
+      b.substr(12, 4) == "IHDR") {
+    checkDeclaredSize(name, bigEndian32(b, 16), bigEndian32(b, 20), maxPixels);
+  } else if (b.substr(0, 3) == "GIF") {  // the toolkit reads any version
+    checkGifFrames(b, name, maxPixels);
+  } else if (b.size() >= 18 && b.substr(0, 2) == "BM") {
+    if (littleEndian(b, 14, 4) == 12) {  // the OS/2 header: 16-bit sizes
+      if (b.size() >= 22) checkDeclaredSize(name, littleEndian(b, 18, 2), littleEndian(b, 20, 2), maxPixels);
+    } else if (b.size() >= 26) {
+      const int32_t h = static_cast<int32_t>(littleEndian(b, 22, 4));  // negative: rows top first
+      checkDeclaredSize(name, littleEndian(b, 18, 4), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)), maxPixels);
+    }
+  }
+}
 
 std::string withReason(const std::string& message, const HandlerMessages& log) {
   return log.last().empty() ? message : message + " (" + log.last() + ")";
@@ -204,15 +274,8 @@ Picture fromWxImage(const wxImage& image) {
   return picture;
 }
 
-Picture decodePicture(std::string_view bytes, const std::string& name) {
-  if (const auto size = declaredSize(bytes)) {
-    if (size->first > uint64_t(kMaxPictureSide) || size->second > uint64_t(kMaxPictureSide) ||
-        size->first * size->second > kMaxPicturePixels) {
-      throw PictureError(name + ": the picture claims to be " +
-                         sizeText(int64_t(size->first), int64_t(size->second)) +
-                         " pixels, larger than a picture may be here");
-    }
-  }
+Picture decodePicture(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
+  checkDeclaredSizes(bytes, name, maxPixels);
   ensureImageHandlers();
   HandlerMessages log;
   wxMemoryInputStream stream(bytes.data(), bytes.size());
@@ -220,8 +283,10 @@ Picture decodePicture(std::string_view bytes, const std::string& name) {
   if (bytes.empty() || !image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
     throw PictureError(withReason(name + ": not a picture that can be read (or a damaged one)", log));
   }
-  if (image.GetWidth() > kMaxPictureSide || image.GetHeight() > kMaxPictureSide) {
-    throw PictureError(name + ": the picture is larger than " + sizeText(kMaxPictureSide, kMaxPictureSide));
+  if (image.GetWidth() > kMaxPictureSide || image.GetHeight() > kMaxPictureSide ||
+      uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) > maxPixels) {
+    throw PictureError(name + ": the picture is " + sizeText(image.GetWidth(), image.GetHeight()) +
+                       " pixels, larger than a picture may be here");
   }
   return fromWxImage(image);
 }
@@ -244,27 +309,27 @@ std::string encodePicture(const Picture& picture, PictureFormat format) {
 }
 
 std::string readWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path);
+  RegularFile file;
+  try {
+    file = openRegularFile(path);
+  } catch (const RegularFileError& e) {
+    throw PictureFileError(e.code(), e.what());
   }
   std::string bytes;
+  bytes.reserve(file.size);
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      ::close(fd);
-      throw std::system_error(error, std::generic_category(), "cannot read " + path);
+      ::close(file.fd);
+      throw PictureFileError(error, path + ": cannot read: " + std::strerror(error));
     }
     if (n == 0) break;
     bytes.append(buffer, size_t(n));
   }
-  ::close(fd);
+  ::close(file.fd);
   return bytes;
 }
 

@@ -10,12 +10,15 @@
 // Errors: PictureError for bad data or arguments (a file that is no picture,
 // a pixel string of the wrong size, an unknown extension), std::system_error
 // with the system's error code for a file that cannot be read or written.
+// Only regular files are read: a pipe, a device or a directory fails at once
+// (as documents are opened, format/regular_file.h).
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,18 @@ namespace qorl::pictures {
 class PictureError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be read: the system's error code, and a message that
+// names the file and says why in the reader's own words.
+class PictureFileError : public std::system_error {
+ public:
+  PictureFileError(int code, std::string message)
+      : std::system_error(code, std::generic_category()), message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 struct Picture {
@@ -36,6 +51,10 @@ struct Picture {
 // product well inside 64 bits and a picture's buffer addressable.
 constexpr int kMaxPictureSide = 65535;
 
+// Pictures above this many pixels (4 GiB of RGBA) are refused before
+// decoding: a few bytes of a compressed file can claim any size.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 30;
+
 // Throws PictureError unless the sizes are 1..kMaxPictureSide and the pixel
 // string holds exactly width * height * 4 bytes; `what` names the picture.
 void checkPicture(const Picture& picture, const std::string& what);
@@ -46,8 +65,12 @@ enum class PictureFormat { Png, Bmp, Jpeg, Tiff, Gif };
 // any other extension.
 PictureFormat formatForPath(const std::string& path);
 
-// `name` only labels messages ("walk.png: ...").
-Picture decodePicture(std::string_view bytes, const std::string& name);
+// `name` only labels messages ("walk.png: ..."). A PNG, GIF or BMP whose
+// header declares more than `maxPixels` (for a GIF: all its frames together,
+// which the toolkit's decoder holds at once) is refused before decoding;
+// other formats are checked once decoded.
+Picture decodePicture(std::string_view bytes, const std::string& name,
+                      uint64_t maxPixels = kMaxPicturePixels);
 std::string encodePicture(const Picture& picture, PictureFormat format);
 
 Picture loadPicture(const std::string& path);

@@ -224,7 +224,8 @@ class PictureCommands(unittest.TestCase):
             f.write("a file where a folder should be")
         before = self.snapshot()
         cases = [
-            (["import", self.path("missing.png"), "-o", self.path("x.sprite")], 1, "cannot read"),
+            (["import", self.path("missing.png"), "-o", self.path("x.sprite")], 1,
+             "missing.png: cannot open: No such file"),
             (["import", self.path("cut.png"), "-o", self.path("x.sprite")], 1, "cut.png: not a picture"),
             (["import", self.paths[0], "-o", self.path("plain/x.sprite")], 1, "plain/x.sprite"),
             (["import", self.paths[0], "-o", self.paths[0]], 1, "inputs are never written"),
@@ -260,6 +261,41 @@ class PictureCommands(unittest.TestCase):
             self.assertEqual(result.returncode, status, (args, result.stderr))
             self.assertIn(message, result.stderr, args)
         self.assertEqual(self.snapshot(), before, "no output, nothing half-written, inputs as they were")
+
+    def test_pipes_devices_and_folders_as_pictures_fail_at_once(self):
+        """None of them is read: a pipe without a writer, /dev/zero or a
+        link to it would otherwise hang the reader or fill its memory."""
+        os.mkfifo(self.path("pipe.png"))
+        os.mkdir(self.path("folder.png"))
+        os.symlink("/dev/zero", self.path("zero.png"))
+        cases = [(self.path("pipe.png"), "not a regular file (a named pipe)"),
+                 ("/dev/zero", "not a regular file (a character device)"),
+                 (self.path("zero.png"), "not a regular file (a character device)"),
+                 (self.path("folder.png"), "not a regular file (a directory)")]
+        names = sorted(os.listdir(self.work))
+        for path, why in cases:
+            with self.subTest(path=path):
+                result = self.run_tool("import", self.paths[0], path, "-o", self.path("x.sprite"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("%s: cannot open: %s" % (path, why), result.stderr)
+        self.assertEqual(sorted(os.listdir(self.work)), names, "no output")
+        # The plugins' module says the same, as OSError with an errno.
+        script = ("import errno, qorlimage, sys\n"
+                  "for path in sys.argv[1:]:\n"
+                  "    for call in (lambda: qorlimage.load(path), lambda: qorlimage.import_pictures([path]),\n"
+                  "                 lambda: qorlimage.import_sheet(path, 1, 1)):\n"
+                  "        try:\n"
+                  "            call()\n"
+                  "        except OSError as e:\n"
+                  "            print(errno.errorcode[e.errno], e.strerror)\n")
+        result = subprocess.run([sys.executable, "-c", script] + [path for path, _ in cases], cwd=BUILD_DIR,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        expected = []
+        for path, why in cases:
+            code = "EISDIR" if "directory" in why else "EINVAL"
+            expected += ["%s %s: cannot open: %s" % (code, path, why)] * 3
+        self.assertEqual(result.stdout.splitlines(), expected)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // and laid out, and frames rendered off screen (Mesa under Xvfb) giving back
 // the pixels that went in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/gifdecod.h>
 #include <wx/mstream.h>
 
@@ -148,6 +149,34 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir_.str())) files += entry.is_regular_file();
   EXPECT_EQ(files, 4u);
+}
+
+TEST_F(PicturesTest, OnlyRegularFilesAreReadAndOthersFailAtOnce) {
+  // A pipe with no writer would block the reader; /dev/zero never ends.
+  ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
+  fs::create_directory(path("folder.png"));
+  fs::create_symlink("/dev/zero", path("zero.png"));
+  const struct {
+    std::string path;
+    int code;
+    const char* why;
+  } cases[] = {
+      {path("pipe.png"), EINVAL, "not a regular file (a named pipe)"},
+      {"/dev/zero", EINVAL, "not a regular file (a character device)"},
+      {path("zero.png"), EINVAL, "not a regular file (a character device)"},
+      {path("folder.png"), EISDIR, "not a regular file (a directory)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      loadPicture(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), c.code) << c.path;
+      EXPECT_EQ(std::string(e.what()), c.path + ": cannot open: " + c.why);
+    }
+    EXPECT_THROW(importPictures({c.path}), std::system_error) << c.path;
+    EXPECT_THROW(importSheet(c.path, 1, 1), std::system_error) << c.path;
+  }
 }
 
 TEST(SheetSlicing, CellsInReadingOrderWithoutEmptyOnes) {
