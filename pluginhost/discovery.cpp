@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -51,7 +52,8 @@ void addPlugin(PluginLists& lists, py::handle root, py::handle entry, size_t pat
     if (!py::isinstance<py::str>(type) || type.cast<std::string>() != kind.type) continue;
     py::object call = py::getattr(module, kind.call, py::none());
     if (!PyCallable_Check(call.ptr()))
-      throw Refused(std::string("a ") + kind.type + " needs a callable " + kind.call);
+      throw Refused(std::string(std::strchr("aeiou", kind.type[0]) ? "an " : "a ") + kind.type +
+                    " needs a callable " + kind.call);
     if (!py::isinstance<py::str>(name)) throw Refused("its name must be a string");
     PluginList& list = lists.of(kind.kind);
     if (list.size() >= kind.capacity) {

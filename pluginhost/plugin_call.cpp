@@ -38,11 +38,33 @@ std::string printPythonError(py::error_already_set& error) {
   }
 }
 
+// What a plugin printed is still in Python's own buffers (block-buffered
+// when the output is a pipe); it goes out before anything said about the
+// plugin, which is written through the C streams.
+void flushPythonOutput() noexcept {
+  if (!Py_IsInitialized()) return;
+  try {
+    py::gil_scoped_acquire gil;
+    py::module_ sys = py::module_::import("sys");
+    for (const char* stream : {"stdout", "stderr"}) {
+      try {
+        py::object file = sys.attr(stream);
+        if (!file.is_none()) file.attr("flush")();
+      } catch (py::error_already_set&) {
+        // A stream replaced by something without a working flush: its
+        // text stays where it is.
+      }
+    }
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void setStatusSink(StatusSink sink) { statusSink() = std::move(sink); }
 
 std::string printCurrentError(const std::string& where) noexcept {
+  flushPythonOutput();
   std::string line;
   try {
     throw;

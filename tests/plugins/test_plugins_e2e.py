@@ -153,6 +153,37 @@ class ScriptedEditor(unittest.TestCase):
             self.assertEqual(opened.read(), source.read(), "the opened document was written to")
 
 
+    def test_refused_plugins_print_one_line_each_after_their_own_output(self):
+        """Through one pipe for both streams, as a terminal or a log sees
+        them: each refused plugin's own print output, then why it was
+        refused (standard error), then exactly one "Can't import" line."""
+        self.plugin("talker", "print('talker was here')\nname = 'Talker'\ntype = 'importer'\n")
+        self.plugin("raiser", "print('raiser starts')\nraise RuntimeError('raiser fails')\n")
+        self.plugin("closer", """
+            import qorl
+            name = "Closer"
+            type = "tool"
+            def execute(window, repeated=0):
+                pass
+            qorl.call_after(lambda: qorl.main_window().Close())
+            """)
+        result = subprocess.run([QORL], cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        lines = result.stdout.splitlines()
+        self.assertEqual(sorted(line for line in lines if line.startswith("Can't import")),
+                         ["Can't import raiser", "Can't import talker"], result.stdout)
+
+        def position(text):
+            found = [i for i, line in enumerate(lines) if text in line]
+            self.assertEqual(len(found), 1, (text, result.stdout))
+            return found[0]
+        for own, reason, refused in [
+                ("talker was here", "an importer needs a callable getSprite", "Can't import talker"),
+                ("raiser starts", "RuntimeError: raiser fails", "Can't import raiser")]:
+            self.assertLess(position(own), position(reason), result.stdout)
+            self.assertLess(position(reason), position(refused), result.stdout)
+
     def documented_plugins(self):
         """(directory, module, text) of every plugin in docs/plugins.md that
         names its file."""
