@@ -37,6 +37,28 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def elf_files(root):
+    """Every ELF file under root (links not followed)."""
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    if f.read(4) == b"\x7fELF":
+                        yield path
+
+
+def search_paths(path):
+    """The RPATH and RUNPATH entries of an ELF file, as readelf -d shows them."""
+    result = subprocess.run(["readelf", "-d", "-W", path], capture_output=True, text=True, check=True)
+    found = []
+    for line in result.stdout.splitlines():
+        if "(RPATH)" in line or "(RUNPATH)" in line:
+            kind = "RPATH" if "(RPATH)" in line else "RUNPATH"
+            found.append((kind, line.split("[", 1)[1].rsplit("]", 1)[0]))
+    return found
+
+
 def desktop_command(exec_line, program_dir, **codes):
     """The command a desktop starts for an Exec line: field codes replaced
     (%f by one file, ...), the program looked up in `program_dir`."""
@@ -96,6 +118,19 @@ class Installed(unittest.TestCase):
         for size in ICON_SIZES:
             icon = os.path.join(share, "icons", "hicolor", "%dx%d" % (size, size), "apps", "qorl.png")
             self.assertEqual(png_size(icon), (size, size))
+
+    def test_installed_programs_and_modules_search_only_beside_themselves(self):
+        """No installed ELF file looks for libraries in the build tree (or
+        anywhere but its own folder): a search path into a directory that
+        someone else can make would let them choose the code the editor
+        loads."""
+        files = list(elf_files(self.prefix))
+        names = {os.path.basename(path) for path in files}
+        for module in ("sprite", "_decode", "qorlapp", "qorlimage"):
+            self.assertTrue([n for n in names if n.split(".")[0] == module], module)
+        for path in files:
+            for kind, value in search_paths(path):
+                self.assertEqual((kind, value), ("RUNPATH", "$ORIGIN"), os.path.relpath(path, self.prefix))
 
     def test_desktop_entry_and_type_are_valid_and_name_each_other(self):
         entry = os.path.join(self.prefix, "share", "applications", "qorl.desktop")
