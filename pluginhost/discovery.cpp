@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/platform.h"
 #include "pluginhost/plugin_call.h"
@@ -93,7 +95,7 @@ void discoverRoot(PluginLists& lists, const std::string& rootPath, std::set<std:
     if (name == "common") continue;
     if (!os.attr("path").attr("isdir")(os.attr("path").attr("join")(root, entry)).cast<bool>()) continue;
     seen.insert(name);
-    if (taken.count(name)) continue;  // hidden by the working directory's plugin
+    if (taken.count(name)) continue;  // hidden by an earlier root's plugin
     const bool listed =
         callPlugin("importing plugin " + name, [&] { addPlugin(lists, root, entry, pathIndex); });
     if (!listed) cantImport(name);
@@ -111,6 +113,14 @@ bool sameDirectory(const std::string& a, const std::string& b) {
 
 PluginRoots defaultPluginRoots() {
   PluginRoots roots;
+  // Relative paths in the XDG variables are to be ignored, as if unset.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (data && data[0] == '/') {
+    roots.user = std::string(data) + "/qorl/plugins";
+  } else if (home && home[0] == '/') {
+    roots.user = std::string(home) + "/.local/share/qorl/plugins";
+  }
   const std::string dir = platform::directory_of(platform::module_path());
   if (!dir.empty()) roots.bundled = (dir == "/" ? "" : dir) + "/plugins";
   return roots;
@@ -122,14 +132,18 @@ PluginLists discoverPlugins(const PluginRoots& roots) {
   // Errors outside any one plugin (sys.path not a list, say) end discovery
   // with the plugins found so far.
   callPlugin("plugin discovery", [&] {
-    py::list path = py::module_::import("sys").attr("path");
-    const size_t before = path.size();
-    discoverRoot(lists, roots.working, taken, 0);
-    // The bundled directories go behind the working directory's, so that
-    // its modules (those of its `common` too) come first for every plugin.
-    if (!roots.bundled.empty() && !sameDirectory(roots.working, roots.bundled)) {
-      const size_t after = py::list(py::module_::import("sys").attr("path")).size();
-      discoverRoot(lists, roots.bundled, taken, after > before ? after - before : 0);
+    const size_t before = py::list(py::module_::import("sys").attr("path")).size();
+    std::vector<const std::string*> scanned;
+    for (const std::string* root : {&roots.working, &roots.user, &roots.bundled}) {
+      if (root->empty()) continue;
+      bool seen = false;
+      for (const std::string* earlier : scanned) seen = seen || sameDirectory(*earlier, *root);
+      if (seen) continue;
+      // Each root's directories go behind the earlier roots', so that their
+      // modules (those of their `common` too) come first for every plugin.
+      const size_t now = py::list(py::module_::import("sys").attr("path")).size();
+      discoverRoot(lists, *root, taken, now > before ? now - before : 0);
+      scanned.push_back(root);
     }
   });
   return lists;

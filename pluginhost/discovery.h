@@ -1,6 +1,7 @@
 // Plugin discovery: the plugins directory of the working directory, then the
-// plugins bundled beside the executable. Runs while the main window is being
-// built, before any of its windows exist.
+// user's own ($XDG_DATA_HOME/qorl/plugins), then the plugins bundled beside
+// the executable. Runs while the main window is being built, before any of
+// its windows exist.
 //
 // Each root holds one directory per plugin plus `common` (shared modules,
 // never a plugin). For each directory, in the order the listing gives them,
@@ -39,19 +40,22 @@ struct PluginLists {
 
 struct PluginRoots {
   std::string working = "plugins";  // relative: the working directory's
+  std::string user;                 // the user's own; empty: none
   std::string bundled;              // beside the executable; empty: none
 };
 
-// The working directory's `plugins`, then `plugins` beside the running
-// executable.
+// The working directory's `plugins`; the user's, $XDG_DATA_HOME/qorl/plugins
+// (~/.local/share/qorl/plugins when that is unset or not an absolute path);
+// then `plugins` beside the running executable.
 PluginRoots defaultPluginRoots();
 
-// Imports and sorts the plugins of both roots. The bundled root adds only
-// directories whose names the working root does not have, and is skipped
-// when it is the working root itself. sys.path then begins with the working
-// root's plugin directories (the last found first) and its `common`, then
-// the bundled root's in the same way, then what was there before. A missing or unreadable root gives no
-// plugins and no message. Holds the interpreter lock itself.
+// Imports and sorts the plugins of the three roots, in that order. A root
+// adds only directories whose names no earlier root has (those are hidden),
+// and is skipped when it is an earlier root itself. sys.path then begins
+// with the working root's plugin directories (the last found first) and its
+// `common`, then the user root's and the bundled root's in the same way,
+// then what was there before. A missing or unreadable root gives no plugins
+// and no message. Holds the interpreter lock itself.
 PluginLists discoverPlugins(const PluginRoots& roots);
 
 }  // namespace qorl::plugins

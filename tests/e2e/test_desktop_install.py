@@ -213,7 +213,13 @@ class Installed(unittest.TestCase):
         probe = self.add_bundled_probe_plugin()
         # The user's cache (recovery copies, the GL driver's shader cache)
         # lies outside the build tree, as it would on a desktop.
-        env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.elsewhere, "cache"))
+        env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.elsewhere, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.elsewhere, "data"))
+        # A plugin of the user's own, where the documentation says to put it.
+        user_plugin = os.path.join(self.elsewhere, "data", "qorl", "plugins", "user_tool", "user_tool.py")
+        os.makedirs(os.path.dirname(user_plugin))
+        with open(user_plugin, "w") as plugin:
+            plugin.write("name = 'User tool'\ntype = 'tool'\ndef execute(window, repeated=0):\n    pass\n")
         process = subprocess.Popen(command, cwd=self.elsewhere, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
@@ -233,7 +239,8 @@ class Installed(unittest.TestCase):
         out, err = process.communicate(timeout=30)
         self.assertEqual((process.returncode, err.decode(errors="replace")), (0, ""))
         # The bundled plugins beside the installed editor are found and
-        # listed: the build's own and the probe, each from the install.
+        # listed: the build's own and the probe, each from the install; and
+        # so is the user's own plugin.
         report = ast.literal_eval(out.decode().strip().splitlines()[-1])
         self.assertEqual(os.path.realpath(report["file"]), os.path.realpath(probe))
         listed = {os.path.relpath(os.path.realpath(path), os.path.realpath(self.private)) for path in report["listed"]}
@@ -243,6 +250,7 @@ class Installed(unittest.TestCase):
             if os.path.isfile(os.path.join(bundled, name, name + ".py")):
                 expected.add(os.path.join("plugins", name, name + ".py"))
         self.assertEqual(expected - listed, set())
+        self.assertIn(os.path.realpath(user_plugin), {os.path.realpath(path) for path in report["listed"]})
 
 
 class DebianPackage(unittest.TestCase):

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
 
   const qorl::test::TempDir cache;
   setenv("XDG_CACHE_HOME", cache.str().c_str(), 1);
+  // The user's own plugins are none of the tests' business.
+  const qorl::test::TempDir data;
+  setenv("XDG_DATA_HOME", data.str().c_str(), 1);
   pybind11::scoped_interpreter python;
   // A busy virtual X server now and then drops a new connection: try again.
   bool started = false;

@@ -15,8 +15,9 @@
 #       a Python unittest module run by the system interpreter in DIR
 #       (default: the calling folder) against the built tree, label "e2e";
 #       QORL_BUILD_DIR and QORL_SOURCE_DIR are always in its environment, and
-#       XDG_CACHE_HOME names a directory of the test's own (the editors it
-#       starts keep recovery copies there, never in the user's cache).
+#       XDG_CACHE_HOME and XDG_DATA_HOME name directories of the test's own
+#       (the editors it starts keep recovery copies there, never in the
+#       user's cache, and find no plugins of the user's).
 #
 # Every C++ test links qorl_test_support: the headers of tests/support/
 # (temporary directories, files, documents, FailsWith) with gtest and gmock.
@@ -92,14 +93,16 @@ function(qorl_add_e2e_test name)
     set(ARG_TIMEOUT 300)
   endif()
   # The cache starts empty on every run: a recovery copy that an earlier run
-  # left would make the next editor ask to restore it.
+  # left would make the next editor ask to restore it. The data directory
+  # (where the user's own plugins live) is the test's own and empty too.
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${name}-cache)
+  set(data ${CMAKE_CURRENT_BINARY_DIR}/${name}-data)
   add_test(NAME ${name}
-           COMMAND sh -c "rm -rf \"$0\" && exec \"$@\"" ${cache}
+           COMMAND sh -c "rm -rf \"$0\" \"$1\" && shift && exec \"$@\"" ${cache} ${data}
                    ${Python3_EXECUTABLE} -B -m unittest -v ${ARG_MODULE}
            WORKING_DIRECTORY ${ARG_DIR})
   set(env "QORL_BUILD_DIR=${CMAKE_BINARY_DIR}" "QORL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "XDG_CACHE_HOME=${cache}" ${ARG_ENV})
+          "XDG_CACHE_HOME=${cache}" "XDG_DATA_HOME=${data}" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS e2e TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
