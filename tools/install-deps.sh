@@ -12,5 +12,6 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   zlib1g-dev libpng-dev libx11-dev libgif-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xfonts-base fonts-dejavu-core imagemagick \
-  dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info \
+  dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info lintian \
+  mypy \
   clang-14 libclang-rt-14-dev

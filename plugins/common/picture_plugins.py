@@ -12,7 +12,7 @@ GIF = "GIF animations (*.gif)|*.gif"
 
 # The answers of each plugin's last run, by plugin name: a repeated run
 # (the trailing 1 of "Repeat last command") uses them without asking again.
-_last = {}
+_last: dict[str, object] = {}
 
 
 def remembered(plugin, repeated):

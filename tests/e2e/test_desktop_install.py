@@ -22,6 +22,7 @@ from editor_run import BUILD_DIR, MAIN_TITLE, SOURCE_DIR, wait_for  # noqa: E402
 SAMPLE = os.path.join(SOURCE_DIR, "examples", "sample.sprite")
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 MIME_TYPE = "application/x-qorl-sprite"
+STUBS = ("qorl.pyi", "sprite.pyi", "qorlimage.pyi")
 
 
 def beside_names():
@@ -108,6 +109,8 @@ class Installed(unittest.TestCase):
                 if not name.endswith(".pyc"):
                     relative = os.path.relpath(os.path.join(folder, name), bundled)
                     self.assertTrue(os.path.isfile(os.path.join(self.private, "plugins", relative)), relative)
+        for stub in STUBS:
+            self.assertTrue(os.path.isfile(os.path.join(self.private, "stubs", stub)), stub)
         for program in ("qorl", "qorl-sprite"):
             link = os.path.join(self.bin, program)
             self.assertEqual(os.readlink(link), "../lib/qorl/" + program)
@@ -304,6 +307,7 @@ class DebianPackage(unittest.TestCase):
                     "./usr/share/applications/qorl.desktop", "./usr/share/mime/packages/qorl.xml",
                     "./usr/share/thumbnailers/qorl.thumbnailer"]
         expected += ["./usr/lib/qorl/" + name for name in beside_names()]
+        expected += ["./usr/lib/qorl/stubs/" + name for name in STUBS]
         expected += ["./usr/share/icons/hicolor/%dx%d/apps/qorl.png" % (s, s) for s in ICON_SIZES]
         for path in expected:
             self.assertIn(path, listing)
