@@ -1,7 +1,9 @@
 #include "editor/app.h"
 
+#include <wx/artprov.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 #include <stdexcept>
 
@@ -11,6 +13,14 @@
 bool qorlApp::OnInit() {
   wxInitAllImageHandlers();
   main = create(nullptr);
+  // The desktop's icon (the theme's "qorl", installed with the editor) on
+  // every window: set on those that exist now; the dialogs made later are
+  // transient for the main window and take its icon.
+  const wxIconBundle icons = wxArtProvider::GetIconBundle("qorl", wxART_FRAME_ICON);
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window); topLevel && !icons.IsEmpty())
+      topLevel->SetIcons(icons);
+  }
   main->onFirstPaint = onFirstPaint;
   main->offerRecoveryAtStart();
   if (!startFile.empty()) main->openAtStart(startFile);

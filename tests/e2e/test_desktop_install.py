@@ -22,6 +22,11 @@ from editor_run import BUILD_DIR, MAIN_TITLE, SOURCE_DIR, wait_for  # noqa: E402
 SAMPLE = os.path.join(SOURCE_DIR, "examples", "sample.sprite")
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 MIME_TYPE = "application/x-qorl-sprite"
+# Native standard-library modules for a terminal or a system service, left
+# out with the packages only they need; and some that plugins may use.
+LEFT_OUT_MODULES = ("_curses", "_curses_panel", "readline", "nis", "_dbm")
+LEFT_OUT_PACKAGES = ("libncursesw6", "libtinfo6", "libreadline8", "libnsl2", "libgdbm6", "libdb5.3")
+KEPT_MODULES = ("_sqlite3", "_ssl", "_json", "_hashlib", "_ctypes")
 STUBS = ("qorl.pyi", "sprite.pyi", "qorlimage.pyi")
 
 
@@ -109,6 +114,9 @@ class Installed(unittest.TestCase):
                 if not name.endswith(".pyc"):
                     relative = os.path.relpath(os.path.join(folder, name), bundled)
                     self.assertTrue(os.path.isfile(os.path.join(self.private, "plugins", relative)), relative)
+        modules = {name.split(".")[0] for name in os.listdir(self.private)}
+        self.assertEqual(modules & set(LEFT_OUT_MODULES), set())
+        self.assertEqual(set(KEPT_MODULES) - modules, set())
         for stub in STUBS:
             self.assertTrue(os.path.isfile(os.path.join(self.private, "stubs", stub)), stub)
         for program in ("qorl", "qorl-sprite"):
@@ -217,7 +225,9 @@ class Installed(unittest.TestCase):
         # The user's cache (recovery copies, the GL driver's shader cache)
         # lies outside the build tree, as it would on a desktop.
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.elsewhere, "cache"),
-                   XDG_DATA_HOME=os.path.join(self.elsewhere, "data"))
+                   XDG_DATA_HOME=os.path.join(self.elsewhere, "data"),
+                   # The icon theme finds the prefix's icons as a desktop finds /usr/share's.
+                   XDG_DATA_DIRS=os.pathsep.join([os.path.join(self.prefix, "share"), "/usr/share"]))
         # A plugin of the user's own, where the documentation says to put it.
         user_plugin = os.path.join(self.elsewhere, "data", "qorl", "plugins", "user_tool", "user_tool.py")
         os.makedirs(os.path.dirname(user_plugin))
@@ -229,6 +239,12 @@ class Installed(unittest.TestCase):
         view = wait_for(lambda: display.windows_named("Display"), 60)
         self.assertTrue(view, "the display window never appeared")
         self.assertTrue(wait_for(lambda: len(display.colours(view[0])) > 50, 30), "the document was never drawn")
+        # The desktop's icon on every window, the theme's as installed.
+        for title in (MAIN_TITLE, "Display", "Image list"):
+            windows = wait_for(lambda: display.windows_named(title), 30)
+            self.assertTrue(windows, title)
+            sizes = wait_for(lambda: [s for w in display.windows_named(title) for s in display.icon_sizes(w)], 30)
+            self.assertIn((16, 16), sizes or [], title)
         # Everything the running editor has mapped comes from the install
         # or the system, never from the trees it was built from.
         with open("/proc/%d/maps" % process.pid) as maps:
@@ -290,10 +306,21 @@ class DebianPackage(unittest.TestCase):
         for package in ("libc6", "libwxgtk3.2-1", "libwxgtk-gl3.2-1", "libgl1", "libglu1-mesa",
                         "libegl1", "zlib1g", "libx11-6", "libgif7"):
             self.assertIn(package, depends)
+        self.assertEqual(depends & set(LEFT_OUT_PACKAGES), set())
+        for package in ("libsqlite3-0", "libssl3"):
+            self.assertIn(package, depends)
         # The launcher carries the interpreter, linked statically.
         self.assertNotIn("libpython3.11", depends)
         self.assertIn("libgl1-mesa-dri", control["Recommends"])
         self.assertIn("qorl", self.dpkg_deb("--info"))
+
+    def test_lintian_finds_no_error(self):
+        """Debian's own checker. Rules that cannot apply are overridden in
+        the package, each with its reason (tools/packaging/lintian-overrides)."""
+        result = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb],
+                                capture_output=True, text=True, timeout=900)
+        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual((result.returncode, errors), (0, []), result.stdout + result.stderr)
 
     def test_contents_are_the_install_with_the_editor_unstripped(self):
         listing = {}
@@ -308,6 +335,8 @@ class DebianPackage(unittest.TestCase):
                     "./usr/share/thumbnailers/qorl.thumbnailer"]
         expected += ["./usr/lib/qorl/" + name for name in beside_names()]
         expected += ["./usr/lib/qorl/stubs/" + name for name in STUBS]
+        expected += ["./usr/share/doc/qorl/copyright", "./usr/share/doc/qorl/changelog.gz",
+                     "./usr/share/lintian/overrides/qorl"]
         expected += ["./usr/share/icons/hicolor/%dx%d/apps/qorl.png" % (s, s) for s in ICON_SIZES]
         for path in expected:
             self.assertIn(path, listing)

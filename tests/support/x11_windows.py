@@ -1,6 +1,6 @@
-"""Finds top-level X windows by title, reads what they show, and asks them to
-close the way a window manager does (a WM_DELETE_WINDOW message), through
-libX11 with ctypes."""
+"""Finds top-level X windows by title, reads what they show and the icons
+they give the window manager, and asks them to close the way a window
+manager does (a WM_DELETE_WINDOW message), through libX11 with ctypes."""
 import ctypes
 import ctypes.util
 
@@ -19,6 +19,10 @@ _x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 _x11.XFlush.argtypes = [ctypes.c_void_p]
 _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                    ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 
 
 class _ClientMessage(ctypes.Structure):
@@ -107,6 +111,27 @@ class Display:
         event.xclient.data[1] = 0  # CurrentTime
         _x11.XSendEvent(self._dpy, window, 0, 0, ctypes.byref(event))
         _x11.XFlush(self._dpy)
+
+    def icon_sizes(self, window):
+        """The (width, height) of each icon in the window's _NET_WM_ICON."""
+        kind, size_format = ctypes.c_ulong(), ctypes.c_int()
+        count, left, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        atom = _x11.XInternAtom(self._dpy, b"_NET_WM_ICON", 0)
+        if _x11.XGetWindowProperty(self._dpy, window, atom, 0, 1 << 24, 0, 0, ctypes.byref(kind),
+                                   ctypes.byref(size_format), ctypes.byref(count), ctypes.byref(left),
+                                   ctypes.byref(data)) != 0 or not data.value:
+            return []
+        try:
+            # Format 32 properties come as C longs: width, height, then the pixels.
+            values = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+            sizes, at = [], 0
+            while at + 2 <= count.value:
+                width, height = values[at], values[at + 1]
+                sizes.append((width, height))
+                at += 2 + width * height
+            return sizes
+        finally:
+            _x11.XFree(data)
 
     def colours(self, window):
         """The distinct pixel values (3 bytes each, as the server holds them)

@@ -46,6 +46,10 @@ STDLIB_SKIPPED_DIRS = {"test", "tests", "idle_test", "__pycache__", "site-packag
 STDLIB_SKIPPED_PREFIXES = ("config-",)
 # Native modules of the standard library that exist only to test the interpreter.
 STDLIB_SKIPPED_EXTENSIONS = ("_test*", "_xx*", "xx*", "_ctypes_test")
+# Native modules of the standard library for a terminal or a system service
+# that no plugin of an editor needs; leaving them out leaves out the
+# libraries only they bring too (ncurses, readline, NIS, gdbm or Berkeley DB).
+STDLIB_LEFT_OUT_EXTENSIONS = ("_curses", "_curses_panel", "readline", "nis", "_dbm")
 C_EXTENSION_KIND = 3
 # The line of the bootstrap script that the generated table replaces.
 EXTENSION_TABLE_LINE = re.compile(r"^_extensions_mapping = \{\}.*$", re.MULTILINE)
@@ -277,6 +281,8 @@ def extension_files(args, filters):
                 continue
             row = extension_row(filename)
             if any(fnmatch.fnmatch(row[0], pattern) for pattern in STDLIB_SKIPPED_EXTENSIONS):
+                continue
+            if row[0] in STDLIB_LEFT_OUT_EXTENSIONS:
                 continue
             if filters is not None and row[0] not in filters:
                 continue
