@@ -1,7 +1,7 @@
 # Type stubs for the editor's document module `sprite` (README: "Python view
 # of the document"). A document's attributes read back as live views of the
 # editor's document; assigning copies the value in after checking it.
-from typing import Any, List, Tuple
+from typing import Any, Dict, List, Mapping, Tuple
 
 IMAGE_INDEX: int
 IMAGE_RGBA: int
@@ -39,3 +39,9 @@ class Sprite:
     def draw(self, nanim: int, nframe: int) -> None: ...
 
 def _bestsize(dim: int) -> int: ...
+
+# `count` (1 to 100) new frame records between the key frames `first` and
+# `second`, their subframes moved along the easing: "linear", "ease in",
+# "ease out" or "ease in-out".
+def inbetweens(first: Mapping[str, Any], second: Mapping[str, Any], count: int,
+               easing: str = ...) -> List[Dict[str, Any]]: ...
