@@ -1,22 +1,51 @@
 #include "editor/app.h"
 
-#include <wx/artprov.h>
+#include <wx/filefn.h>
+#include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The editor's icon at the sizes drawn for it, as the build lays it out
+// beside the program (icons/NxN/qorl.png) or as it is installed in the
+// prefix's icon theme (share/icons/hicolor/NxN/apps/qorl.png). None found:
+// the windows keep the toolkit's.
+wxIconBundle windowIcons() {
+  const std::string dir = qorl::platform::directory_of(qorl::platform::module_path());
+  wxIconBundle icons;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    for (const std::string& path : {dir + "/icons/" + name + "/qorl.png",
+                                    dir + "/../../share/icons/hicolor/" + name + "/apps/qorl.png"}) {
+      if (!wxFileExists(wxString::FromUTF8(path))) continue;
+      const wxIcon icon(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+      if (icon.IsOk()) {
+        icons.AddIcon(icon);
+        break;
+      }
+    }
+  }
+  return icons;
+}
+
+}  // namespace
 
 bool qorlApp::OnInit() {
   wxInitAllImageHandlers();
   main = create(nullptr);
-  // The desktop's icon (the theme's "qorl", installed with the editor) on
-  // every window: set on those that exist now; the dialogs made later are
-  // transient for the main window and take its icon.
-  const wxIconBundle icons = wxArtProvider::GetIconBundle("qorl", wxART_FRAME_ICON);
+  // The editor's icon on every window: set on those that exist now; the
+  // dialogs made later are transient for the main window and take its icon.
+  const wxIconBundle icons = windowIcons();
   for (wxWindow* window : wxTopLevelWindows) {
     if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window); topLevel && !icons.IsEmpty())
       topLevel->SetIcons(icons);

@@ -225,9 +225,7 @@ class Installed(unittest.TestCase):
         # The user's cache (recovery copies, the GL driver's shader cache)
         # lies outside the build tree, as it would on a desktop.
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.elsewhere, "cache"),
-                   XDG_DATA_HOME=os.path.join(self.elsewhere, "data"),
-                   # The icon theme finds the prefix's icons as a desktop finds /usr/share's.
-                   XDG_DATA_DIRS=os.pathsep.join([os.path.join(self.prefix, "share"), "/usr/share"]))
+                   XDG_DATA_HOME=os.path.join(self.elsewhere, "data"))
         # A plugin of the user's own, where the documentation says to put it.
         user_plugin = os.path.join(self.elsewhere, "data", "qorl", "plugins", "user_tool", "user_tool.py")
         os.makedirs(os.path.dirname(user_plugin))
@@ -239,7 +237,7 @@ class Installed(unittest.TestCase):
         view = wait_for(lambda: display.windows_named("Display"), 60)
         self.assertTrue(view, "the display window never appeared")
         self.assertTrue(wait_for(lambda: len(display.colours(view[0])) > 50, 30), "the document was never drawn")
-        # The desktop's icon on every window, the theme's as installed.
+        # The editor's icon on every window, as installed.
         for title in (MAIN_TITLE, "Display", "Image list"):
             windows = wait_for(lambda: display.windows_named(title), 30)
             self.assertTrue(windows, title)
