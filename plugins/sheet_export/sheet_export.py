@@ -38,11 +38,11 @@ def saveSprite(window, document, repeated=0):
         path = export_path(name, document, repeated, "Export sprite sheet", PNG, "sheet.png")
         if not path:
             return
-        packing = qorl.askText('Packing of the frames: "maxrects" (trimmed and packed) or "grid" (whole '
-                               'frames in equal cells)', name, "maxrects")
-        if packing is None:
+        answer = qorl.askText('Packing of the frames: "maxrects" (trimmed and packed) or "grid" (whole '
+                              'frames in equal cells)', name, "maxrects")
+        if answer is None:
             return
-        packing = packing.strip().lower()
+        packing = answer.strip().lower()
         if packing not in PACKINGS:
             qorl.message('The packing must be "maxrects" or "grid", not "%s".' % packing, name)
             return
