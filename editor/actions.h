@@ -42,6 +42,7 @@ enum CommandId : int {
   ID_DEL_SUBFRAME = 2042,
   ID_MENU_MOVE_FORWARD = 2011,
   ID_MENU_MOVE_BACKWARD = 2012,
+  ID_INSERT_INBETWEENS = 2050,
   ID_PLUGIN_REPEAT = 301,
   // Each plugin kind's ids come from the kinds' table (pluginhost/plugin_kinds.h).
   ID_PLUGIN_IMPORT_FIRST = plugins::pluginKind(plugins::PluginKind::Importer).menuFirst,

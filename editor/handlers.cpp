@@ -28,6 +28,25 @@ void qorlMainFrame::reverseAnim(wxCommandEvent&) { session.reverseAnim(); }
 void qorlMainFrame::addFrame(wxCommandEvent&) { session.addFrame(); }
 void qorlMainFrame::copyFrame(wxCommandEvent&) { session.copyFrame(); }
 void qorlMainFrame::delFrame(wxCommandEvent&) { session.delFrame(); }
+
+void qorlMainFrame::insertInbetweens(wxCommandEvent&) {
+  constexpr const char* kCaption = "Insert in-betweens";
+  if (!sprite) return;
+  if (!session.hasNextFrame()) {
+    qorl::ui::showMessage(this,
+                          "In-betweens go between the current frame and the next one: choose a frame that is "
+                          "not the last.",
+                          kCaption);
+    return;
+  }
+  const auto count =
+      qorl::ui::askNumber(this, "How many frames between this frame and the next?", kCaption, 1, 1, 100);
+  if (!count) return;
+  static const std::vector<std::string> easings = {"linear", "ease in", "ease out", "ease in-out"};
+  const auto easing = qorl::ui::askChoice(this, "Easing:", kCaption, easings);
+  if (!easing) return;
+  session.runStep("Insert in-betweens", [&] { session.insertInbetweens(int(*count), easings[*easing]); });
+}
 void qorlMainFrame::addSubframe(wxCommandEvent&) { session.addSubframe(); }
 void qorlMainFrame::copySubframe(wxCommandEvent&) { session.copySubframe(); }
 void qorlMainFrame::delSubframe(wxCommandEvent&) { session.delSubframe(); }

@@ -109,6 +109,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void showDisplay(wxCommandEvent& event);
 
   // ---- animation structure (Edit menu): the session's commands ------------
+  // Edit > Insert in-betweens...: asks how many and the easing.
+  void insertInbetweens(wxCommandEvent& event);
   void addAnim(wxCommandEvent& event);
   void copyAnim(wxCommandEvent& event);
   void delAnim(wxCommandEvent& event);
@@ -240,7 +242,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool showingLists_ = false;  // selection events of the window's own making
   // The range given to the slider (which reads back 1..2 for 1..1).
   std::pair<int, int> sliderRange_{0, 0};
-  std::string startFile_;      // opened after the first repaint; empty for none
+  std::string startFile_;  // opened after the first repaint; empty for none
   bool offerRecovery_ = false;
   wxTimer recoveryTimer_;
 };

@@ -306,6 +306,13 @@ void bindHandlers(py::class_<WindowFace, FacePtr>& cls) {
         w.get().setSubValue(name, qorl::python::valueFromPython(value), subframe);
       },
       py::arg("name"), py::arg("value"), py::arg("subframe"));
+  cls.def(
+      "insertInbetweens",
+      [](const WindowFace& w, int count, const std::string& easing) {
+        qorlMainFrame& frame = w.get();
+        frame.session.runStep("Insert in-betweens", [&] { frame.session.insertInbetweens(count, easing); });
+      },
+      py::arg("count"), py::arg("easing") = "linear");
   cls.def("setExtraX",
           [](const WindowFace& w, py::handle v) { w.get().setExtraX(qorl::python::valueFromPython(v)); });
   cls.def("setExtraY",

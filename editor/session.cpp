@@ -7,6 +7,7 @@
 #include "editor/param_format.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
+#include "model/inbetweens.h"
 
 namespace qorl {
 
@@ -597,6 +598,22 @@ void EditorSession::delFrame() {
   const int m = static_cast<int>(document_->getNFrames(animIndex()));
   setFrameRange(1, m);
   setFrameNumber(std::min(number, m));
+  refreshStructure();
+}
+
+bool EditorSession::hasNextFrame() const {
+  return document_ && frame_ >= 1 && frame_ < static_cast<int>(document_->getNFrames(animIndex()));
+}
+
+void EditorSession::insertInbetweens(int count, const std::string& easing) {
+  if (!hasNextFrame())
+    throw std::invalid_argument("in-betweens go between the current frame and the next one, and frame " +
+                                std::to_string(frame_) + " is the last");
+  List& frames = document_->animations()[animIndex()].asList();
+  List made = inbetweenFrames(frames[frameIndex()], frames[frameIndex() + 1], count, easingNamed(easing));
+  frames.insert(frames.begin() + frameIndex() + 1, std::make_move_iterator(made.begin()),
+                std::make_move_iterator(made.end()));
+  setFrameRange(1, static_cast<int>(frames.size()));
   refreshStructure();
 }
 

@@ -190,6 +190,13 @@ class EditorSession {
   void menuMoveForward();
   void menuMoveBackward();
   bool subframeChosen() const { return currentSubframeIndex() >= 0; }
+  // Whether the current frame has a next one to make in-betweens towards.
+  bool hasNextFrame() const;
+  // Inserts `count` (1 to 100) frames between the current frame and the
+  // next, moved along `easing` ("linear", "ease in", "ease out", "ease
+  // in-out"); the current frame stays. Throws std::invalid_argument, with
+  // nothing changed, without a next frame or for a wrong count or easing.
+  void insertInbetweens(int count, const std::string& easing);
 
   // ---- playback ---------------------------------------------------------------------
   const bool& animating() const { return animating_; }

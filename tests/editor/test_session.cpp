@@ -245,6 +245,32 @@ TEST_F(SessionTest, StructureCommands) {
   }
 }
 
+// In-betweens go after the current frame, which stays current; the whole
+// insertion is one undo step, and the last frame refuses it unchanged.
+TEST_F(SessionTest, InsertInbetweensBetweenTheCurrentAndTheNextFrame) {
+  DocumentBuilder builder;
+  builder.frame({test::subframe({{"x", Value(0)}})}).frame({test::subframe({{"x", Value(30)}})});
+  open(builder);
+  session.setFrameNumber(1);
+  session.runStep("Insert in-betweens", [&] { session.insertInbetweens(2, "linear"); });
+  ASSERT_EQ(session.document()->getNFrames(0), 4);
+  EXPECT_EQ(session.frameNumber(), 1);
+  EXPECT_EQ(session.frameMax(), 4);
+  for (int f : {0, 1, 2, 3}) EXPECT_EQ(recordField(subframe(session, 0, f, 0), "x"), Value(10 * f));
+  session.undo();
+  EXPECT_EQ(session.document()->getNFrames(0), 2);
+  EXPECT_EQ(session.frameMax(), 2);
+
+  const Value before = stateOf(*session.document());
+  session.setFrameNumber(2);
+  EXPECT_FALSE(session.hasNextFrame());
+  EXPECT_THROW(session.insertInbetweens(1, "linear"), std::invalid_argument);
+  session.setFrameNumber(1);
+  EXPECT_THROW(session.insertInbetweens(0, "linear"), std::invalid_argument);
+  EXPECT_THROW(session.insertInbetweens(1, "bounce"), std::invalid_argument);
+  EXPECT_EQ(stateOf(*session.document()), before);
+}
+
 TEST_F(SessionTest, ReverseFlipsDirectionsOfTheCurrentAnimationOnly) {
   open(DocumentBuilder()
            .frame({test::subframe({{"direction", Value(0)}}), test::subframe({{"direction", Value(1)}}),

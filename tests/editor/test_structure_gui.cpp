@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/actions.h"
+#include "editor/dialogs.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 
@@ -182,6 +183,44 @@ TEST_F(Structure, FrameCommands) {
     EXPECT_EQ(rowTexts(frame->lsubframes),
               subframeRows(recordField(*frame->currentFrame(), "subframes").asList().size()));
   }
+}
+
+// Edit > Insert in-betweens... asks how many and the easing (answered from
+// the queue), inserts after the current frame and keeps it current; on the
+// last frame it only says why, and the Python face raises ValueError.
+TEST_F(Structure, InsertInbetweensFromTheMenuAndThePythonFace) {
+  open({3});
+  chooseFrame(1);
+  queueDialogAnswer(pybind11::int_(3));
+  queueDialogAnswer(pybind11::str("ease in"));
+  command(frame, ID_INSERT_INBETWEENS);
+  EXPECT_EQ(dialogAnswersLeft(), 0u);
+  // extraX 0 to 1 at t = 1/16, 1/4 and 9/16.
+  EXPECT_EQ(frameTags(), (std::vector<int64_t>{0, 0, 0, 1, 1, 2}));
+  EXPECT_EQ(frame->frameslider->GetValue(), 1);
+  EXPECT_EQ(frame->frameslider->GetMax(), 6);
+  EXPECT_TRUE(frame->canUndo());
+
+  chooseFrame(6);
+  queueDialogAnswer(pybind11::str("ok"));  // the message
+  command(frame, ID_INSERT_INBETWEENS);
+  EXPECT_EQ(dialogAnswersLeft(), 0u);
+  EXPECT_EQ(frameTags().size(), 6u);
+
+  pybind11::module_ qorl = pybind11::module_::import("qorl");
+  pybind11::object window = qorl.attr("main_window")();
+  try {
+    window.attr("insertInbetweens")(1);
+    ADD_FAILURE() << "no error on the last frame";
+  } catch (const pybind11::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_ValueError));
+  }
+  chooseFrame(5);
+  window.attr("insertInbetweens")(1, "linear");
+  EXPECT_EQ(frameTags().size(), 7u);
+  frame->session.undo();
+  frame->session.undo();
+  EXPECT_EQ(frameTags(), (std::vector<int64_t>{0, 1, 2}));
 }
 
 TEST_F(Structure, SubframeCommands) {
