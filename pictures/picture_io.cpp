@@ -94,12 +94,14 @@ void checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPix
   auto skipPalette = [&](uint8_t flags) {
     if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
   };
+  // False when the file ends before the blocks' terminator.
   auto skipSubBlocks = [&] {
     while (at < b.size()) {
       const uint8_t length = uint8_t(b[at++]);
-      if (length == 0) return;
+      if (length == 0) return true;
       at += length;
     }
+    return false;
   };
   skipPalette(uint8_t(b[10]));
   uint64_t pixels = 0;
@@ -140,7 +142,9 @@ void checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPix
                            " of the GIF has an LZW code size of " + std::to_string(codeSize) +
                            ": a damaged file");
       }
-      skipSubBlocks();
+      // The decoder reads past the end of pixels cut off inside their
+      // blocks.
+      if (!skipSubBlocks()) throw cutOff();
       if (!animated) return;
       ++frame;
     }

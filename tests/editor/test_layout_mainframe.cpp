@@ -262,6 +262,7 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {203, "Insert a new frame", ""},
               {2031, "Copy current frame and insert it", ""},
               {2032, "Delete current frame", ""},
+              {2050, "Insert in-betweens...", "Insert frames moving from the current frame to the next"},
               {sep, "", ""},
               {204, "Insert a new subframe", ""},
               {2041, "Copy current subframe and insert it", ""},
