@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pluginhost/discovery.h"
+#include "tests/support/embedded_interpreter.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,15 +23,8 @@ namespace fs = std::filesystem;
 namespace qorl::plugins {
 namespace {
 
-class Interpreter : public ::testing::Environment {
- public:
-  void SetUp() override { interpreter_ = std::make_unique<py::scoped_interpreter>(); }
-  void TearDown() override { interpreter_.reset(); }
-
- private:
-  std::unique_ptr<py::scoped_interpreter> interpreter_;
-};
-::testing::Environment* const kInterpreter = ::testing::AddGlobalTestEnvironment(new Interpreter);
+::testing::Environment* const kInterpreter =
+    ::testing::AddGlobalTestEnvironment(new qorl::test::EmbeddedInterpreter);
 
 std::vector<std::string> names(const PluginList& list) {
   std::vector<std::string> found;

@@ -10,6 +10,7 @@
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "python/sprite_module.h"
+#include "tests/support/embedded_interpreter.h"
 
 namespace py = pybind11;
 using qorl::Sprite;
@@ -17,15 +18,8 @@ using qorl::Value;
 
 namespace {
 
-class Interpreter : public ::testing::Environment {
- public:
-  void SetUp() override { interpreter_ = std::make_unique<py::scoped_interpreter>(); }
-  void TearDown() override { interpreter_.reset(); }
-
- private:
-  std::unique_ptr<py::scoped_interpreter> interpreter_;
-};
-::testing::Environment* const kInterpreter = ::testing::AddGlobalTestEnvironment(new Interpreter);
+::testing::Environment* const kInterpreter =
+    ::testing::AddGlobalTestEnvironment(new qorl::test::EmbeddedInterpreter);
 
 // Builds a complete, valid sprite the way an import plugin does.
 const char* const kPrelude = R"(
