@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/sprite.h"
+#include "render/frame_extent.h"
 #include "render/texture_pixels.h"
 
 namespace qorl {
@@ -135,7 +136,7 @@ namespace {
 
 // One subframe's fields, all read (and checked) before anything is drawn,
 // in the order of kSubframeFields.
-using SubframeFields = std::array<double, kSubframeFields.size()>;
+using SubframeFields = SubframeNumbers;
 constexpr size_t kX = subframeFieldIndex("x"), kY = subframeFieldIndex("y"),
                  kImageNum = subframeFieldIndex("imageNum"), kDirection = subframeFieldIndex("direction"),
                  kRed = subframeFieldIndex("red"), kGreen = subframeFieldIndex("green"),
@@ -143,17 +144,7 @@ constexpr size_t kX = subframeFieldIndex("x"), kY = subframeFieldIndex("y"),
                  kScaleX = subframeFieldIndex("scaleX"), kScaleY = subframeFieldIndex("scaleY"),
                  kRgba = subframeFieldIndex("rgba");
 
-SubframeFields readSubframe(const Value& subframe) {
-  SubframeFields f;
-  for (size_t k = 0; k < kSubframeFields.size(); ++k) {
-    const char* key = kSubframeFields[k].key;
-    const Value& v = recordField(subframe, key);
-    if (!v.isNumber())
-      throw SpriteError(std::string("subframe '") + key + "' must be a number, not " + v.typeName());
-    f[k] = v.asReal();
-  }
-  return f;
-}
+SubframeFields readSubframe(const Value& subframe) { return readSubframeNumbers(subframe); }
 
 // Where and how one subframe is drawn: its fields, its texture and the
 // texture's size in texels.

@@ -10,6 +10,18 @@
 
 namespace qorl {
 
+SubframeNumbers readSubframeNumbers(const Value& subframe) {
+  SubframeNumbers f;
+  for (size_t k = 0; k < kSubframeFields.size(); ++k) {
+    const char* key = kSubframeFields[k].key;
+    const Value& v = recordField(subframe, key);
+    if (!v.isNumber())
+      throw SpriteError(std::string("subframe '") + key + "' must be a number, not " + v.typeName());
+    f[k] = v.asReal();
+  }
+  return f;
+}
+
 namespace {
 
 constexpr size_t kX = subframeFieldIndex("x"), kY = subframeFieldIndex("y"),
@@ -36,14 +48,7 @@ std::pair<double, double> imageSize(const Sprite& sprite, int64_t t) {
 
 // The box of one subframe's image, if it shows any pixels.
 std::optional<SpriteRect> subframeBox(const Sprite& sprite, const Value& subframe, double margin) {
-  double f[kSubframeFields.size()];
-  for (size_t k = 0; k < kSubframeFields.size(); ++k) {
-    const char* key = kSubframeFields[k].key;
-    const Value& v = recordField(subframe, key);
-    if (!v.isNumber())
-      throw SpriteError(std::string("subframe '") + key + "' must be a number, not " + v.typeName());
-    f[k] = v.asReal();
-  }
+  const SubframeNumbers f = readSubframeNumbers(subframe);
   const double imageNum = f[kImageNum];
   if (imageNum < 0) return std::nullopt;
   if (imageNum != std::floor(imageNum) || imageNum > 9.0e18)

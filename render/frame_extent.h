@@ -5,12 +5,22 @@
 // the box around those images.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+
+#include "model/record_fields.h"
 
 namespace qorl {
 
 class Sprite;
+class Value;
+
+// A subframe's fields as numbers, in the order of kSubframeFields, as the
+// drawing and the extent read them; SpriteError for a field that is not a
+// number.
+using SubframeNumbers = std::array<double, kSubframeFields.size()>;
+SubframeNumbers readSubframeNumbers(const Value& subframe);
 
 // A rectangle in sprite pixels, x growing to the right and y downwards, as
 // subframe positions do.
