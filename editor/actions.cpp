@@ -2,6 +2,8 @@
 
 #include <wx/menu.h>
 
+#include <utility>
+
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
 #include "editor/toolbar_images.h"
@@ -89,6 +91,16 @@ const std::vector<MenuAction>& editMenuActions() {
   return actions;
 }
 
+const std::vector<MenuAction>& viewMenuActions() {
+  static const std::vector<MenuAction> actions = {};
+  return actions;
+}
+
+const std::vector<MenuAction>& imagesMenuActions() {
+  static const std::vector<MenuAction> actions = {};
+  return actions;
+}
+
 const std::vector<MenuAction>& subframeMoveActions() {
   static const std::vector<MenuAction> actions = {
       commandEntry(ID_MENU_MOVE_FORWARD, "menuMoveForward"),
@@ -124,6 +136,14 @@ wxMenuBar* buildMenuBar(qorlMainFrame& frame) {
   auto* editMenu = new wxMenu();
   appendActions(&frame, editMenu, editMenuActions());
   menubar->Append(editMenu, "&Edit");
+
+  for (const auto& [title, actions] :
+       {std::pair{"&View", &viewMenuActions()}, std::pair{"&Images", &imagesMenuActions()}}) {
+    if (actions->empty()) continue;
+    auto* menu = new wxMenu();
+    appendActions(&frame, menu, *actions);
+    menubar->Append(menu, title);
+  }
 
   using qorl::plugins::kPluginKinds;
   auto* pluginMenu = new wxMenu();

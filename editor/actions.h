@@ -43,6 +43,9 @@ enum CommandId : int {
   ID_MENU_MOVE_FORWARD = 2011,
   ID_MENU_MOVE_BACKWARD = 2012,
   ID_INSERT_INBETWEENS = 2050,
+  // Later menus take ids of their own ranges, outside the original ones:
+  // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
+  // Open Recent 2300-2309; toolbar additions between the play tools (35).
   ID_PLUGIN_REPEAT = 301,
   // Each plugin kind's ids come from the kinds' table (pluginhost/plugin_kinds.h).
   ID_PLUGIN_IMPORT_FIRST = plugins::pluginKind(plugins::PluginKind::Importer).menuFirst,
@@ -84,11 +87,14 @@ void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& e
 
 const std::vector<MenuAction>& fileMenuActions();
 const std::vector<MenuAction>& editMenuActions();
+const std::vector<MenuAction>& viewMenuActions();
+const std::vector<MenuAction>& imagesMenuActions();
 // menuMoveForward and menuMoveBackward: commands without a menu entry.
 const std::vector<MenuAction>& subframeMoveActions();
 const std::vector<ToolAction>& toolbarActions();
 
-// The menu bar: File and Edit from their tables, Plugins and Help from the
+// The menu bar: File, Edit, View and Images from their tables (a menu
+// whose table is empty is left out), Plugins and Help from the
 // discovered plugins by the kinds' table, every entry bound to `frame`.
 wxMenuBar* buildMenuBar(qorlMainFrame& frame);
 
