@@ -131,6 +131,11 @@ wxMenuBar* buildMenuBar(qorlMainFrame& frame) {
 
   auto* fileMenu = new wxMenu();
   appendActions(&frame, fileMenu, fileMenuActions());
+  // Open Recent under Open; the window fills it from its settings.
+  frame.recentMenu = new wxMenu();
+  fileMenu->Insert(1, ID_OPEN_RECENT, "Open &Recent", frame.recentMenu, "Open a document opened lately");
+  frame.Bind(wxEVT_MENU, guarded(&frame, &qorlMainFrame::openRecent, "openRecent"), ID_RECENT_FIRST,
+             ID_RECENT_LAST);
   menubar->Append(fileMenu, "&File");
 
   auto* editMenu = new wxMenu();

@@ -46,6 +46,9 @@ enum CommandId : int {
   // Later menus take ids of their own ranges, outside the original ones:
   // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
   // Open Recent 2300-2309; toolbar additions between the play tools (35).
+  ID_RECENT_FIRST = 2300,  // File > Open Recent: one id a document, newest first
+  ID_RECENT_LAST = ID_RECENT_FIRST + 8,
+  ID_OPEN_RECENT = 2309,  // the submenu's own entry
   ID_PLUGIN_REPEAT = 301,
   // Each plugin kind's ids come from the kinds' table (pluginhost/plugin_kinds.h).
   ID_PLUGIN_IMPORT_FIRST = plugins::pluginKind(plugins::PluginKind::Importer).menuFirst,

@@ -73,14 +73,16 @@ void qorlMainFrame::updateImageDialog() {
     for (int64_t k = 0; k < textures; ++k) bitmaps.push_back(bitmapOf(qorl::thumbnailOf(*sprite, k)));
   }
   if (dialog) {
+    keepImageListPlace();
     dialog->Hide();
     dialog->Destroy();
     dialog = nullptr;
     bmpid.clear();
   }
   if (!sprite) return;
-  const wxPoint place(posx, posy + 400);
-  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, wxSize(800, 200), bitmaps);
+  const wxRect rect = imageListPlace();
+  const wxPoint place = rect.GetPosition();
+  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, rect.GetSize(), bitmaps);
   dialog->Show();
   // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
   // display window, and then takes a move to the place it already records

@@ -63,8 +63,11 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
     exportplugins = std::move(found.exportplugins);
     toolplugins = std::move(found.toolplugins);
   }
+  loadSettings();
   _init_ctrls(parent);
   init_ctrls(parent);
+  rebuildRecentMenu();
+  restoreWindowPlaces();
   qorl::ui::mainWindowCreated(this);
 }
 

@@ -14,6 +14,7 @@
 
 #include "editor/glcanvas.h"
 #include "editor/session.h"
+#include "editor/settings.h"
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "model/value.h"
@@ -21,6 +22,7 @@
 class wxCloseEvent;
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxMenuBar;
 class wxSlider;
 class wxSpinCtrl;
@@ -215,6 +217,14 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // (within limits), so that it stays in reach at any window width.
   void fitFrameSlider();
 
+  // ---- what the editor remembers between runs ----------------------------
+  // File > Open Recent's documents, newest first.
+  const std::vector<std::string>& recentFiles() const { return settings_.recentFiles(); }
+  // Opens the chosen recent document as Open does; one that is gone is
+  // taken off the list, with a message.
+  void openRecent(wxCommandEvent& event);
+  wxMenu* recentMenu = nullptr;  // File > Open Recent
+
   // Called (once, after the repaint finished) when the view has drawn for the
   // first time; start-up measurement and the end-to-end test hook onto it.
   std::function<void()> onFirstPaint;
@@ -245,6 +255,21 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   std::string startFile_;  // opened after the first repaint; empty for none
   bool offerRecovery_ = false;
   wxTimer recoveryTimer_;
+
+  // The settings file (editor/remembered_state.cpp).
+  void loadSettings();
+  void saveSettings();
+  void rememberDocumentPath();  // the current document's file goes first in Open Recent
+  void rebuildRecentMenu();
+  void restoreWindowPlaces();
+  void storeWindowPlaces();
+  wxRect imageListPlace() const;  // where the image list opens
+  void keepImageListPlace();      // the image list's place, before it goes
+  qorl::EditorSettings settings_;
+  std::string settingsPath_;
+  bool settingsSaveFailed_ = false;
+  std::string rememberedPath_;  // the document file last put in Open Recent
+  wxRect imageListPlace_;       // empty: the default place
 };
 
 // The main window unit's factory, as the application calls it.

@@ -353,6 +353,11 @@ void bindWindow(py::module_& m) {
       [](const WindowFace& w, bool on) { w.get().session.setLoop(on); });
   cls.def_property_readonly("animating", [](const WindowFace& w) { return w.get().animating; });
   cls.def_property_readonly("lastplug", [](const WindowFace& w) { return w.get().lastplug; });
+  cls.def_property_readonly("recentFiles", [](const WindowFace& w) {
+    py::list files;
+    for (const auto& path : w.get().recentFiles()) files.append(fsText(path));
+    return files;
+  });
   cls.def_property_readonly("importplugins",
                             [](const WindowFace& w) { return pluginModules(w.get().importplugins); });
   cls.def_property_readonly("exportplugins",

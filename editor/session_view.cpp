@@ -91,6 +91,7 @@ void qorlMainFrame::documentStateChanged() {
     menubar->Enable(wxID_REDO, session.canRedo());
   }
   scheduleRecoveryCopy();
+  rememberDocumentPath();
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {

@@ -244,6 +244,7 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
   const int sep = wxID_SEPARATOR;
   expectMenu(bar, 0, "&File",
              {{10, "&Open\tCtrl+O", "Open a file"},
+              {2309, "Open &Recent", "Open a document opened lately"},
               {15, "&Save\tCtrl+S", "Save the current file"},
               {103, "S&ave As", "Save the current file under another name"},
               {104, "&Close", "Close the current file"},

@@ -4,7 +4,8 @@
 // assertion is a fault of the code under test: it fails the running test
 // instead of opening a dialog that nobody will close; so does a modal dialog
 // the test did not allow (it is answered Cancel, never shown). The editor's cache
-// (recovery copies) is a directory of the run's own, never the user's.
+// (recovery copies) is a directory of the run's own, never the user's, and so
+// is its settings file, which every test starts without.
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
 #include <wx/app.h>
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_dir.h"
@@ -41,6 +44,20 @@ class NoUnexpectedModals : public wxModalDialogHook {
   }
 };
 
+// A test sees the defaults, not what the windows of the tests before it left
+// in the settings (recent documents, window places).
+class FreshSettings : public testing::EmptyTestEventListener {
+ public:
+  explicit FreshSettings(std::string file) : file_(std::move(file)) {}
+  void OnTestStart(const testing::TestInfo&) override {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+  }
+
+ private:
+  std::string file_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +70,9 @@ int main(int argc, char** argv) {
   // The user's own plugins are none of the tests' business.
   const qorl::test::TempDir data;
   setenv("XDG_DATA_HOME", data.str().c_str(), 1);
+  const qorl::test::TempDir config;
+  setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(config.str() + "/qorl/settings"));
   pybind11::scoped_interpreter python;
   // A busy virtual X server now and then drops a new connection: try again.
   bool started = false;

@@ -97,12 +97,13 @@ function(qorl_add_e2e_test name)
   # (where the user's own plugins live) is the test's own and empty too.
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${name}-cache)
   set(data ${CMAKE_CURRENT_BINARY_DIR}/${name}-data)
+  set(config ${CMAKE_CURRENT_BINARY_DIR}/${name}-config)
   add_test(NAME ${name}
-           COMMAND sh -c "rm -rf \"$0\" \"$1\" && shift && exec \"$@\"" ${cache} ${data}
+           COMMAND sh -c "rm -rf \"$0\" \"$1\" \"$2\" && shift 2 && exec \"$@\"" ${cache} ${data} ${config}
                    ${Python3_EXECUTABLE} -B -m unittest -v ${ARG_MODULE}
            WORKING_DIRECTORY ${ARG_DIR})
   set(env "QORL_BUILD_DIR=${CMAKE_BINARY_DIR}" "QORL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "XDG_CACHE_HOME=${cache}" "XDG_DATA_HOME=${data}" ${ARG_ENV})
+          "XDG_CACHE_HOME=${cache}" "XDG_DATA_HOME=${data}" "XDG_CONFIG_HOME=${config}" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS e2e TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

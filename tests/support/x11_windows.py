@@ -1,6 +1,7 @@
 """Finds top-level X windows by title, reads what they show and the icons
-they give the window manager, and asks them to close the way a window
-manager does (a WM_DELETE_WINDOW message), through libX11 with ctypes."""
+they give the window manager, moves and resizes them, and asks them to
+close the way a window manager does (a WM_DELETE_WINDOW message), through
+libX11 with ctypes."""
 import ctypes
 import ctypes.util
 
@@ -52,6 +53,8 @@ class _XWindowAttributes(ctypes.Structure):
 
 
 _x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+_x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint]
 _x11.XGetImage.restype = ctypes.POINTER(_XImage)
 _x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
@@ -99,6 +102,19 @@ class Display:
                     result.append(window)
                 _x11.XFree(name)
         return result
+
+    def geometry(self, window):
+        """(x, y, width, height) of a top-level window (without a window
+        manager its place is relative to the screen)."""
+        attributes = _XWindowAttributes()
+        if not _x11.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes)):
+            return None
+        return (attributes.x, attributes.y, attributes.width, attributes.height)
+
+    def move_resize(self, window, x, y, width, height):
+        """Moves and resizes a window, as a user dragging it would."""
+        _x11.XMoveResizeWindow(self._dpy, window, x, y, width, height)
+        _x11.XFlush(self._dpy)
 
     def request_close(self, window):
         """Sends WM_DELETE_WINDOW, as a window manager's close button does."""

@@ -1,0 +1,139 @@
+// What the main window remembers between runs, through the settings file:
+// File > Open Recent, and where the main, display and image list windows
+// were. A settings file that cannot be read is ignored with one line on
+// standard error; one that cannot be written costs the memory, never work.
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "editor/actions.h"
+#include "editor/dialogs.h"
+#include "editor/imagelist.h"
+#include "editor/mainframe.h"
+
+namespace {
+
+using qorl::WindowPlace;
+
+constexpr const char* kMainWindow = "main";
+constexpr const char* kDisplayWindow = "display";
+constexpr const char* kImageListWindow = "imageList";
+
+WindowPlace placeOf(const wxRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+wxRect rectOf(const WindowPlace& place) { return {place.x, place.y, place.width, place.height}; }
+
+// The work area of the screen the window's middle is on (the first screen
+// when it is on none: that screen may have gone since).
+WindowPlace screenFor(const WindowPlace& place) {
+  int index = wxDisplay::GetFromPoint(wxPoint(place.x + place.width / 2, place.y + place.height / 2));
+  if (index == wxNOT_FOUND) index = 0;
+  return placeOf(wxDisplay(static_cast<unsigned>(index)).GetClientArea());
+}
+
+// A menu label shows '&' as a mnemonic mark unless doubled.
+wxString menuText(const std::string& path) {
+  wxString text = wxString::FromUTF8(path);
+  if (text.empty()) text = wxString(path.c_str(), wxConvLocal);  // not UTF-8: as the locale reads it
+  text.Replace("&", "&&");
+  return text;
+}
+
+// The place a window of the editor's had on screen, as the settings keep it.
+WindowPlace currentPlace(const wxTopLevelWindow& window) { return placeOf(window.GetRect()); }
+
+}  // namespace
+
+void qorlMainFrame::loadSettings() {
+  settingsPath_ = qorl::EditorSettings::defaultPath();
+  std::string problem;
+  settings_ = qorl::EditorSettings::load(settingsPath_, &problem);
+  if (!problem.empty()) std::fprintf(stderr, "qorl: %s\n", problem.c_str());
+}
+
+void qorlMainFrame::saveSettings() {
+  try {
+    settings_.save(settingsPath_);
+  } catch (const std::exception& e) {
+    // Said once: the next save would only fail the same way.
+    if (settingsSaveFailed_) return;
+    settingsSaveFailed_ = true;
+    std::fprintf(stderr, "qorl: the settings cannot be saved: %s\n", e.what());
+  }
+}
+
+void qorlMainFrame::rememberDocumentPath() {
+  const std::string& path = session.path();
+  if (path == rememberedPath_) return;
+  rememberedPath_ = path;
+  if (path.empty()) return;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  settings_.addRecentFile(error ? path : absolute.lexically_normal().string());
+  saveSettings();
+  rebuildRecentMenu();
+}
+
+void qorlMainFrame::rebuildRecentMenu() {
+  if (!recentMenu) return;
+  while (recentMenu->GetMenuItemCount() > 0) recentMenu->Destroy(recentMenu->FindItemByPosition(0));
+  const auto& files = settings_.recentFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    recentMenu->Append(qorl::ui::ID_RECENT_FIRST + static_cast<int>(i),
+                       wxString::Format("&%zu ", i + 1) + menuText(files[i]), "Open this document");
+  }
+  if (wxMenuItem* item = menubar ? menubar->FindItem(qorl::ui::ID_OPEN_RECENT) : nullptr)
+    item->Enable(!files.empty());
+}
+
+void qorlMainFrame::openRecent(wxCommandEvent& event) {
+  const size_t index = static_cast<size_t>(event.GetId() - qorl::ui::ID_RECENT_FIRST);
+  const auto& files = settings_.recentFiles();
+  if (index >= files.size()) return;
+  const std::string path = files[index];
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    settings_.removeRecentFile(path);
+    saveSettings();
+    rebuildRecentMenu();
+    qorl::ui::showMessage(this, path + " no longer exists; it was taken off the list.", "Open Recent");
+    return;
+  }
+  session.stopAnim();
+  session.loadFile(path);
+}
+
+void qorlMainFrame::restoreWindowPlaces() {
+  if (auto place = settings_.windowPlace(kMainWindow))
+    SetSize(rectOf(keepOnScreen(*place, screenFor(*place))));
+  auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
+  if (auto place = settings_.windowPlace(kDisplayWindow); place && display)
+    display->SetSize(rectOf(keepOnScreen(*place, screenFor(*place))));
+  if (auto place = settings_.windowPlace(kImageListWindow)) imageListPlace_ = rectOf(*place);
+}
+
+wxRect qorlMainFrame::imageListPlace() const {
+  if (!imageListPlace_.IsEmpty()) {
+    const WindowPlace place = placeOf(imageListPlace_);
+    return rectOf(keepOnScreen(place, screenFor(place)));
+  }
+  return {posx, posy + 400, 800, 200};
+}
+
+void qorlMainFrame::keepImageListPlace() {
+  if (dialog && dialog->IsShown()) imageListPlace_ = dialog->GetRect();
+}
+
+void qorlMainFrame::storeWindowPlaces() {
+  // A minimised or maximised window's rectangle is not the one to come back to.
+  if (!IsIconized() && !IsMaximized()) settings_.setWindowPlace(kMainWindow, currentPlace(*this));
+  auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
+  if (display && display->IsShown() && !display->IsIconized() && !display->IsMaximized())
+    settings_.setWindowPlace(kDisplayWindow, currentPlace(*display));
+  keepImageListPlace();
+  if (!imageListPlace_.IsEmpty()) settings_.setWindowPlace(kImageListWindow, placeOf(imageListPlace_));
+  saveSettings();
+}
