@@ -1,26 +1,28 @@
 // qorl-sprite fromjson IN.json OUT.sprite: the reverse of `json`. The
 // document is checked as the editor checks one before it is written, and
 // OUT.sprite is replaced only by a complete file.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
 
 #include "cli/commands.h"
+#include "format/regular_file.h"
 #include "format/sprite_file.h"
 #include "format/sprite_json.h"
 
 namespace qorl::cli {
 namespace {
 
+// A JSON form takes some times the memory of its text; a text larger than
+// this is no document anyone wrote.
+constexpr uint64_t kMaxJsonBytes = uint64_t{1} << 30;
+
+// Regular files only: a pipe or a device fails at once instead of blocking.
 std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandError(path + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw CommandError(path + ": cannot read: " + std::strerror(errno));
-  return text.str();
+  try {
+    return readRegularFile(path, kMaxJsonBytes);
+  } catch (const RegularFileError& e) {
+    throw CommandError(e.what());
+  }
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "editor/settings.h"
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -51,28 +49,6 @@ std::string unescaped(const std::string& value) {
   return out;
 }
 
-std::string readSmallFile(const std::string& path) {
-  const RegularFile file = openRegularFile(path);
-  std::string bytes;
-  if (file.size <= kMaxSettingsBytes) {
-    bytes.resize(static_cast<size_t>(file.size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n < 0 ? errno : EIO;
-        ::close(file.fd);
-        throw std::system_error(error, std::generic_category(), "cannot read " + path);
-      }
-      done += static_cast<size_t>(n);
-    }
-  }
-  ::close(file.fd);
-  if (file.size > kMaxSettingsBytes) throw std::invalid_argument("the file is too large to be settings");
-  return bytes;
-}
-
 // The next space-separated word of `line` from `at` (which moves past it).
 std::string word(const std::string& line, size_t& at) {
   const size_t end = std::min(line.find(' ', at), line.size());
@@ -116,7 +92,7 @@ EditorSettings EditorSettings::load(const std::string& path, std::string* proble
   std::error_code missing;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing))) return settings;
   try {
-    std::istringstream lines(readSmallFile(path));
+    std::istringstream lines(readRegularFile(path, kMaxSettingsBytes));
     std::string line;
     while (std::getline(lines, line)) {
       if (line.empty() || line[0] == '#') continue;

@@ -70,4 +70,29 @@ RegularFile openRegularFile(const std::string& path) {
   }
 }
 
+std::string readRegularFile(const std::string& path, uint64_t maxBytes) {
+  const RegularFile file = openRegularFile(path);
+  std::string bytes;
+  try {
+    if (file.size > maxBytes)
+      throw RegularFileError(path + ": too large: " + std::to_string(file.size) + " bytes", EFBIG);
+    bytes.resize(static_cast<size_t>(file.size));
+    size_t done = 0;
+    // The file may have shrunk since it was opened: what is there is read.
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw systemError(path, "cannot read");
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+  } catch (...) {
+    ::close(file.fd);
+    throw;
+  }
+  ::close(file.fd);
+  return bytes;
+}
+
 }  // namespace qorl

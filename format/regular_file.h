@@ -32,4 +32,8 @@ struct RegularFile {
 // Throws RegularFileError.
 RegularFile openRegularFile(const std::string& path);
 
+// The whole of a regular file, refused (RegularFileError, EFBIG) when it
+// holds more than `maxBytes`.
+std::string readRegularFile(const std::string& path, uint64_t maxBytes);
+
 }  // namespace qorl

@@ -283,6 +283,11 @@ TEST_F(Cli, BadJsonLeavesTheTargetUntouched) {
   const Result missing = run({"fromjson", path("nothing.json").string(), target.string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("nothing.json: cannot open"), std::string::npos) << missing.err;
+  // A pipe nobody writes to fails at once instead of waiting for a writer.
+  ASSERT_EQ(mkfifo(path("pipe.json").c_str(), 0600), 0);
+  const Result pipe = run({"fromjson", path("pipe.json").string(), target.string()});
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_NE(pipe.err.find("pipe.json: cannot open: not a regular file"), std::string::npos) << pipe.err;
   const Result noDir = run({"fromjson", path("good.json").string(), path("no/such/dir/x.sprite").string()});
   EXPECT_EQ(noDir.status, 1);
   EXPECT_NE(noDir.err.find("x.sprite"), std::string::npos) << noDir.err;
