@@ -1,6 +1,5 @@
 #include "editor/settings.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
