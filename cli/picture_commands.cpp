@@ -3,6 +3,7 @@
 // output appears only once complete.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "cli/commands.h"
@@ -94,7 +95,7 @@ int runImport(const Args& args) {
   checkOutputs({output}, parsed.positional);
   const Sprite sprite = importPictures(parsed.positional);
   writeSpriteFile(sprite, output);
-  const size_t n = parsed.positional.size();
+  const size_t n = frameCounts(sprite).at(0);  // an animated GIF gives a frame for each of its own
   std::printf("%s: %zu %s, 1 animation of %zu %s\n", output.c_str(), n, plural(n, "image", "images"), n,
               plural(n, "frame", "frames"));
   return kExitOk;
@@ -185,10 +186,17 @@ int runGif(const Args& args) {
                        ": the document has " + std::to_string(counts.size()));
   }
   const FrameGeometry geometry = geometryOptions(sprite, parsed, animation);
-  exportGif(sprite, animation, output, geometry, kFrameDurationMs);
+  exportGif(sprite, animation, output, geometry);
   const size_t n = counts[size_t(animation)];
-  std::printf("%s: %zu %s of %dx%d pixels, %d ms each\n", output.c_str(), n, plural(n, "frame", "frames"),
-              geometry.width, geometry.height, kFrameDurationMs);
+  const std::vector<int> durations = frameDurations(sprite, animation);
+  const bool even =
+      std::adjacent_find(durations.begin(), durations.end(), std::not_equal_to<>()) == durations.end();
+  int64_t total = 0;
+  for (int d : durations) total += d;
+  std::printf(
+      "%s: %zu %s of %dx%d pixels, %s\n", output.c_str(), n, plural(n, "frame", "frames"), geometry.width,
+      geometry.height,
+      (even ? std::to_string(durations.at(0)) + " ms each" : std::to_string(total) + " ms in all").c_str());
   return kExitOk;
 }
 

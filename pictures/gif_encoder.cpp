@@ -8,6 +8,7 @@
 
 #include "pictures/colour_quantiser.h"
 #include "pictures/gif_frame_plan.h"
+#include "pictures/gif_timing.h"
 
 namespace qorl::pictures {
 
@@ -154,7 +155,7 @@ Palettes choosePalettes(const std::vector<FramePixels>& frames) {
   return p;
 }
 
-std::string encode(const std::vector<Picture>& frames, int delayMs, bool animated) {
+std::string encode(const std::vector<Picture>& frames, const std::vector<int>& durationsMs, bool animated) {
   const int width = frames[0].width, height = frames[0].height;
   std::vector<ScreenPixels> screens;
   screens.reserve(frames.size());
@@ -180,7 +181,7 @@ std::string encode(const std::vector<Picture>& frames, int delayMs, bool animate
     GraphicsControlBlock control{};
     control.DisposalMode = int(plans[k].disposal);
     control.UserInputFlag = false;
-    control.DelayTime = animated ? (delayMs + 5) / 10 : 0;
+    control.DelayTime = animated ? gifDelayFromDuration(durationsMs[k]) : 0;
     control.TransparentColor = transparent;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
@@ -202,10 +203,10 @@ std::string encode(const std::vector<Picture>& frames, int delayMs, bool animate
 
 }  // namespace
 
-std::string encodeGifAnimation(const std::vector<Picture>& frames, int delayMs) {
-  return encode(frames, delayMs, true);
+std::string encodeGifAnimation(const std::vector<Picture>& frames, const std::vector<int>& durationsMs) {
+  return encode(frames, durationsMs, true);
 }
 
-std::string encodeGifPicture(const Picture& picture) { return encode({picture}, 0, false); }
+std::string encodeGifPicture(const Picture& picture) { return encode({picture}, {0}, false); }
 
 }  // namespace qorl::pictures

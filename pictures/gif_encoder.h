@@ -18,9 +18,10 @@
 
 namespace qorl::pictures {
 
-// An animation that loops forever, `delayMs` per frame (stored in
-// hundredths of a second). The caller checks the frames and the delay.
-std::string encodeGifAnimation(const std::vector<Picture>& frames, int delayMs);
+// An animation that loops forever, each frame shown for its duration (one
+// per frame, stored as gif_timing.h says). The caller checks the frames and
+// the durations.
+std::string encodeGifAnimation(const std::vector<Picture>& frames, const std::vector<int>& durationsMs);
 
 // One picture, without timing or looping.
 std::string encodeGifPicture(const Picture& picture);

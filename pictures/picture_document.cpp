@@ -1,16 +1,27 @@
 #include "pictures/picture_document.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
+
+#include "model/frame_timing.h"
 
 namespace qorl::pictures {
 
 Sprite spriteFromPictures(std::vector<Picture> pictures) {
+  std::vector<TimedPicture> frames;
+  frames.reserve(pictures.size());
+  for (Picture& picture : pictures) frames.push_back({std::move(picture)});
+  return spriteFromPictures(std::move(frames));
+}
+
+Sprite spriteFromPictures(std::vector<TimedPicture> pictures) {
   if (pictures.empty()) throw PictureError("no pictures to make a document of");
   List rgbaImages, frames;
   rgbaImages.reserve(pictures.size());
   frames.reserve(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
-    const Picture& picture = pictures[i];
+    const Picture& picture = pictures[i].picture;
     checkPicture(picture, "picture " + std::to_string(i + 1));
     rgbaImages.push_back(Value::tuple(
         {Value(int64_t{picture.width}), Value(int64_t{picture.height}), Value::bytes(picture.rgba)}));
@@ -19,6 +30,7 @@ Sprite spriteFromPictures(std::vector<Picture> pictures) {
     recordField(subframe, "imageNum") = Value(static_cast<int64_t>(i));
     recordField(subframe, "rgba") = Value(int64_t{1});
     recordField(subframe, "direction") = Value(int64_t{1});  // 0 would mirror it
+    setFrameDuration(frame, std::clamp(pictures[i].durationMs, kMinFrameDurationMs, kMaxFrameDurationMs));
     frames.push_back(std::move(frame));
   }
   Sprite sprite;
@@ -72,10 +84,12 @@ std::vector<Picture> sliceSheet(const Picture& sheet, int columns, int rows) {
 
 Sprite importPictures(const std::vector<std::string>& paths) {
   if (paths.empty()) throw PictureError("no picture files given");
-  std::vector<Picture> pictures;
-  pictures.reserve(paths.size());
-  for (const std::string& path : paths) pictures.push_back(loadPicture(path));
-  return spriteFromPictures(std::move(pictures));
+  std::vector<TimedPicture> frames;
+  for (const std::string& path : paths) {
+    std::vector<TimedPicture> read = loadFrames(path);
+    std::move(read.begin(), read.end(), std::back_inserter(frames));
+  }
+  return spriteFromPictures(std::move(frames));
 }
 
 Sprite importSheet(const std::string& path, int columns, int rows) {

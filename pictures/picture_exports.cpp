@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/frame_timing.h"
 #include "pictures/animated_gif.h"
 
 namespace qorl::pictures {
@@ -44,6 +45,17 @@ void forEachFrame(const Sprite& sprite, const FrameGeometry& geometry, std::opti
     if (animation && static_cast<int64_t>(a) != *animation) continue;
     for (size_t f = 0; f < counts[a]; ++f) take(index++, renderer.render(int64_t(a), int64_t(f)));
   }
+}
+
+std::vector<int> frameDurations(const Sprite& sprite, std::optional<int64_t> animation) {
+  std::vector<int> durations;
+  int64_t a = 0;
+  for (const Value& frames : sprite.animations()) {
+    if ((!animation || a == *animation) && frames.isList())
+      for (const Value& frame : frames.asList()) durations.push_back(int(frameDuration(frame)));
+    ++a;
+  }
+  return durations;
 }
 
 std::vector<Picture> renderFrames(const Sprite& sprite, const FrameGeometry& geometry,
@@ -116,6 +128,8 @@ SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, con
     frames = std::move(packed.frames);
     summary.stored = packed.stored;
   }
+  const std::vector<int> durations = frameDurations(sprite);
+  for (size_t i = 0; i < frames.size() && i < durations.size(); ++i) frames[i].durationMs = durations[i];
   summary.width = sheet.width;
   summary.height = sheet.height;
   // The atlas names the picture as seen from its own folder.
@@ -129,10 +143,11 @@ SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, con
 }
 
 void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
-               const FrameGeometry& geometry, int delayMs) {
+               const FrameGeometry& geometry, std::optional<int> delayMs) {
   const std::vector<Picture> frames = renderFrames(sprite, geometry, animation);
   if (frames.empty()) throw PictureError("animation " + std::to_string(animation + 1) + " has no frames");
-  saveAnimatedGif(path, frames, delayMs);
+  saveAnimatedGif(path, frames,
+                  delayMs ? std::vector<int>(frames.size(), *delayMs) : frameDurations(sprite, animation));
 }
 
 }  // namespace qorl::pictures

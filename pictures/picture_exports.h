@@ -42,9 +42,14 @@ struct SheetSummary {
 SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
                          const FrameGeometry& geometry, const SheetOptions& options);
 
-// Animation `animation` (from 0) as a looping GIF, `delayMs` per frame.
+// Animation `animation` (from 0) as a looping GIF: each frame shown for its
+// own duration, or every one for `delayMs` when it is given.
 void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
-               const FrameGeometry& geometry, int delayMs);
+               const FrameGeometry& geometry, std::optional<int> delayMs = std::nullopt);
+
+// The durations of the frames of the animation, or of every animation in
+// order when `animation` is empty (the order of renderFrames).
+std::vector<int> frameDurations(const Sprite& sprite, std::optional<int64_t> animation = std::nullopt);
 
 // PictureError when `output` names the same file as one of `inputs`, or
 // two outputs name one file: inputs are never written.

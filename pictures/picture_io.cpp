@@ -14,7 +14,9 @@
 
 #include "format/atomic_file.h"
 #include "format/regular_file.h"
+#include "pictures/gif_decoder.h"
 #include "pictures/gif_encoder.h"
+#include "pictures/gif_outline.h"
 #include "pictures/picture_wx.h"
 
 namespace qorl::pictures {
@@ -75,83 +77,6 @@ uint32_t littleEndian(std::string_view b, size_t at, int bytes) {
   return v;
 }
 
-void checkDeclaredSize(const std::string& name, uint64_t w, uint64_t h, uint64_t maxPixels) {
-  if (w > uint64_t(kMaxPictureSide) || h > uint64_t(kMaxPictureSide) || w * h > maxPixels) {
-    throw PictureError(name + ": the picture claims to be " + sizeText(int64_t(w), int64_t(h)) +
-                       " pixels, larger than a picture may be here");
-  }
-}
-
-// The toolkit's GIF decoder holds every frame of an animation at once, takes
-// a first frame larger than the screen the file declares, and trusts the
-// LZW code size it finds; so the blocks are walked here first, as it walks
-// them, and every frame it would allocate is checked.
-void checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPixels) {
-  if (b.size() < 13) return;  // too short for the decoder too
-  checkDeclaredSize(name, littleEndian(b, 6, 2), littleEndian(b, 8, 2), maxPixels);
-  const bool animated = b.substr(3, 3) >= "89a";  // the decoder reads one frame of older files
-  size_t at = 13;
-  auto skipPalette = [&](uint8_t flags) {
-    if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
-  };
-  // False when the file ends before the blocks' terminator.
-  auto skipSubBlocks = [&] {
-    while (at < b.size()) {
-      const uint8_t length = uint8_t(b[at++]);
-      if (length == 0) return true;
-      at += length;
-    }
-    return false;
-  };
-  skipPalette(uint8_t(b[10]));
-  uint64_t pixels = 0;
-  for (int frame = 1; at < b.size();) {
-    const uint8_t type = uint8_t(b[at++]);
-    if (type == 0x3B) return;  // the trailer
-    if (type == 0x21) {        // an extension: the graphic control one has a fixed size
-      if (at >= b.size()) return;
-      if (uint8_t(b[at++]) == 0xF9) {
-        at += 6;
-      } else {
-        skipSubBlocks();
-      }
-    } else if (type == 0x2C) {  // a frame
-      // A frame cut off before its pixels fails in the decoder too, which
-      // then loses the buffers it made for it: refused here first.
-      auto cutOff = [&] {
-        return PictureError(name + ": the GIF is cut off in frame " + std::to_string(frame));
-      };
-      if (at + 9 > b.size()) throw cutOff();
-      const uint64_t w = littleEndian(b, at + 4, 2), h = littleEndian(b, at + 6, 2);
-      const uint8_t flags = uint8_t(b[at + 8]);
-      at += 9;
-      if (w == 0 || h == 0) {
-        throw PictureError(name + ": frame " + std::to_string(frame) + " of the GIF is " +
-                           sizeText(int64_t(w), int64_t(h)) + " pixels: a damaged file");
-      }
-      pixels += w * h;
-      if (pixels > maxPixels) {
-        throw PictureError(name + ": the GIF's frames claim " + std::to_string(pixels) +
-                           " pixels together, more than a picture may have here");
-      }
-      skipPalette(flags);
-      if (at >= b.size()) throw cutOff();
-      const int codeSize = uint8_t(b[at++]);
-      if (codeSize < 1 || codeSize > 11) {
-        throw PictureError(name + ": frame " + std::to_string(frame) +
-                           " of the GIF has an LZW code size of " + std::to_string(codeSize) +
-                           ": a damaged file");
-      }
-      // The decoder reads past the end of pixels cut off inside their
-      // blocks.
-      if (!skipSubBlocks()) throw cutOff();
-      if (!animated) return;
-      ++frame;
-    }
-    // Any other byte: the decoder passes over it too.
-  }
-}
-
 // Checks the size a PNG, GIF or BMP declares before the handler allocates
 // anything for it; other formats are checked once decoded.
 void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t maxPixels) {
@@ -159,7 +84,7 @@ void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t ma
       b.substr(12, 4) == "IHDR") {
     checkDeclaredSize(name, bigEndian32(b, 16), bigEndian32(b, 20), maxPixels);
   } else if (b.substr(0, 3) == "GIF") {  // the toolkit reads any version
-    checkGifFrames(b, name, maxPixels);
+    checkGifFrames(b, name, maxPixels, GifReader::Toolkit);
   } else if (b.size() >= 18 && b.substr(0, 2) == "BM") {
     if (littleEndian(b, 14, 4) == 12) {  // the OS/2 header: 16-bit sizes
       if (b.size() >= 22) checkDeclaredSize(name, littleEndian(b, 18, 2), littleEndian(b, 20, 2), maxPixels);
@@ -175,6 +100,13 @@ std::string withReason(const std::string& message, const HandlerMessages& log) {
 }
 
 }  // namespace
+
+void checkDeclaredSize(const std::string& name, uint64_t w, uint64_t h, uint64_t maxPixels) {
+  if (w > uint64_t(kMaxPictureSide) || h > uint64_t(kMaxPictureSide) || w * h > maxPixels) {
+    throw PictureError(name + ": the picture claims to be " + sizeText(int64_t(w), int64_t(h)) +
+                       " pixels, larger than a picture may be here");
+  }
+}
 
 void checkPicture(const Picture& picture, const std::string& what) {
   if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPictureSide ||
@@ -361,6 +293,15 @@ void replaceFile(const std::string& path, std::string_view bytes) {
 }
 
 Picture loadPicture(const std::string& path) { return decodePicture(readWholeFile(path), path); }
+
+std::vector<TimedPicture> decodeFrames(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
+  if (bytes.substr(0, 3) == "GIF") return decodeGifFrames(bytes, name, maxPixels);
+  return {TimedPicture{decodePicture(bytes, name, maxPixels)}};
+}
+
+std::vector<TimedPicture> loadFrames(const std::string& path) {
+  return decodeFrames(readWholeFile(path), path);
+}
 
 void savePicture(const std::string& path, const Picture& picture) {
   const PictureFormat format = formatForPath(path);

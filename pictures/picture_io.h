@@ -55,6 +55,11 @@ constexpr int kMaxPictureSide = 65535;
 // decoding: a few bytes of a compressed file can claim any size.
 constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 30;
 
+// Throws PictureError (starting with `name`) when a file's header declares
+// a side above kMaxPictureSide or more than `maxPixels`: checked before
+// anything is decoded.
+void checkDeclaredSize(const std::string& name, uint64_t width, uint64_t height, uint64_t maxPixels);
+
 // Throws PictureError unless the sizes are 1..kMaxPictureSide and the pixel
 // string holds exactly width * height * 4 bytes; `what` names the picture.
 void checkPicture(const Picture& picture, const std::string& what);
@@ -74,6 +79,20 @@ Picture decodePicture(std::string_view bytes, const std::string& name,
 std::string encodePicture(const Picture& picture, PictureFormat format);
 
 Picture loadPicture(const std::string& path);
+
+// A frame of an animation as a file holds it, with how long it shows
+// (1 to 65535 ms).
+struct TimedPicture {
+  Picture picture;
+  int64_t durationMs = 100;
+};
+// Every frame: a GIF's as a viewer shows them, each a whole screen with its
+// delay as the duration (gif_decoder.h); any other picture as one frame of
+// 100 ms, as decodePicture reads it. A GIF is refused before decoding when
+// its frames together, a whole screen each, pass `maxPixels`.
+std::vector<TimedPicture> decodeFrames(std::string_view bytes, const std::string& name,
+                                       uint64_t maxPixels = kMaxPicturePixels);
+std::vector<TimedPicture> loadFrames(const std::string& path);
 void savePicture(const std::string& path, const Picture& picture);
 
 // File helpers shared by every writer here: the whole file, and

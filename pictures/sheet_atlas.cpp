@@ -48,7 +48,7 @@ std::string atlasJson(const std::vector<AtlasFrame>& frames, const std::vector<s
                ", \"rotated\": false, \"trimmed\": " + (f.trimmed ? "true" : "false") +
                ", \"spriteSourceSize\": " + rect(s.x, s.y, s.w, s.h) +
                ", \"sourceSize\": " + size(f.sourceWidth, f.sourceHeight) +
-               ", \"duration\": " + std::to_string(kFrameDurationMs) + "}";
+               ", \"duration\": " + std::to_string(f.durationMs) + "}";
   }
   size_t index = 0;
   for (size_t a = 0; a < framesPerAnimation.size(); ++a) {

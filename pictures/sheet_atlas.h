@@ -3,15 +3,17 @@
 // `filename`); the fields are the same either way:
 //
 //   {"frame": {"x","y","w","h"}, "rotated": false, "trimmed", "spriteSourceSize":
-//    {"x","y","w","h"}, "sourceSize": {"w","h"}, "duration": 100}
+//    {"x","y","w","h"}, "sourceSize": {"w","h"}, "duration"}
 //   "meta": {"app", "version", "image", "format": "RGBA8888", "size": {"w","h"},
 //            "scale": "1", "frameTags": [{"name": "anim1", "from", "to",
 //            "direction": "forward"}, ...]}
 //
 // `frame` is the frame's pixels on the sheet, from its top-left corner;
-// `spriteSourceSize` where they sit in the whole frame of `sourceSize`.
+// `spriteSourceSize` where they sit in the whole frame of `sourceSize`;
+// `duration` the frame's own, in milliseconds (100 for a frame without one).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@
 
 namespace qorl::pictures {
 
-// The editor's playback step, stored as every frame's duration.
+// How long a frame without a duration of its own is shown.
 constexpr int kFrameDurationMs = 100;
 
 enum class AtlasFormat { Hash, Array };
@@ -31,6 +33,7 @@ struct AtlasFrame {
   PixelRect spriteSource;
   int sourceWidth = 0;
   int sourceHeight = 0;
+  int64_t durationMs = kFrameDurationMs;
 };
 
 // `frames` in the sheet's order, animation 1's first; `framesPerAnimation`

@@ -90,6 +90,21 @@ void bindQorlImageModule(py::module_& m) {
       "(width, height, rgba) of a picture file in any format the toolkit reads (PNG, BMP,\n"
       "GIF, JPEG, TGA, TIFF, PCX, PNM, ICO); rows bottom first.");
   m.def(
+      "load_frames",
+      [](py::handle path) {
+        const std::vector<TimedPicture> frames = translated([&] { return loadFrames(pathArgument(path)); });
+        py::list out;
+        for (const TimedPicture& f : frames)
+          out.append(
+              py::make_tuple(f.picture.width, f.picture.height, py::bytes(f.picture.rgba), f.durationMs));
+        return out;
+      },
+      py::arg("path"),
+      "[(width, height, rgba, duration_ms), ...]: every frame of an animated GIF as a viewer\n"
+      "shows it (the whole screen, drawn over what the frame before left), with its delay in\n"
+      "milliseconds (a delay of 0 or 1 hundredth plays, as in browsers, for 100 ms); any\n"
+      "other picture as one frame of 100 ms.");
+  m.def(
       "save",
       [](py::handle path, int width, int height, const py::bytes& rgba) {
         const std::string file = pathArgument(path);
@@ -107,18 +122,29 @@ void bindQorlImageModule(py::module_& m) {
       [](py::handle path, const py::iterable& frames, int delayMs) {
         const std::string file = pathArgument(path);
         std::vector<Picture> pictures;
+        std::vector<int> durations;
         for (py::handle item : frames) {
-          const auto [w, h, rgba] = item.cast<std::tuple<int, int, py::bytes>>();
-          pictures.push_back(pictureArgument(w, h, rgba, "frame " + std::to_string(pictures.size() + 1)));
+          const std::string what = "frame " + std::to_string(pictures.size() + 1);
+          if (py::len(item) == 4) {  // a frame with its own duration, as load_frames gives it
+            const auto [w, h, rgba, duration] = item.cast<std::tuple<int, int, py::bytes, int>>();
+            pictures.push_back(pictureArgument(w, h, rgba, what));
+            durations.push_back(duration);
+          } else {
+            const auto [w, h, rgba] = item.cast<std::tuple<int, int, py::bytes>>();
+            pictures.push_back(pictureArgument(w, h, rgba, what));
+            durations.push_back(delayMs);
+          }
         }
         translated([&] {
-          saveAnimatedGif(file, pictures, delayMs);
+          saveAnimatedGif(file, pictures, durations);
           return 0;
         });
       },
       py::arg("path"), py::arg("frames"), py::arg("delay_ms") = kFrameDurationMs,
       "Writes an animated GIF that loops forever from (width, height, rgba) frames of one\n"
-      "size. Pixels with alpha below 128 are transparent; colours are exact up to 255 in\n"
+      "size, each shown delay_ms, or (width, height, rgba, duration_ms) frames shown for their\n"
+      "own duration (1 to 655350 ms; stored in hundredths of a second, at least 2). Pixels with alpha below "
+      "128 are transparent; colours are exact up to 255 in\n"
       "all (or in each frame), and quantised with dithering into one palette beyond that.\n"
       "Each frame stores only the rectangle that changed.");
   m.def(
@@ -153,8 +179,9 @@ void bindQorlImageModule(py::module_& m) {
         return spriteToPython(std::make_shared<Sprite>(translated([&] { return importPictures(files); })));
       },
       py::arg("paths"),
-      "A new document with one RGBA image per picture file and one animation with a frame\n"
-      "per image, each showing its image centred on the origin.");
+      "A new document with one RGBA image per picture file (per frame of an animated GIF,\n"
+      "as load_frames reads them) and one animation with a frame per image, each showing\n"
+      "its image centred on the origin for the picture's duration.");
   m.def(
       "import_sheet",
       [](py::handle path, int columns, int rows) {
@@ -217,8 +244,8 @@ void bindQorlImageModule(py::module_& m) {
       "square). ValueError when the frames do not fit max_size x max_size.");
   m.def(
       "export_gif",
-      [](py::handle document, int64_t animation, py::handle path, int delayMs, std::optional<int> width,
-         std::optional<int> height, std::optional<double> zoom) {
+      [](py::handle document, int64_t animation, py::handle path, std::optional<int> delayMs,
+         std::optional<int> width, std::optional<int> height, std::optional<double> zoom) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string file = pathArgument(path);
@@ -228,10 +255,11 @@ void bindQorlImageModule(py::module_& m) {
           return 0;
         });
       },
-      py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("delay_ms") = kFrameDurationMs,
+      py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("delay_ms") = py::none(),
       py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
-      "Renders one animation to a looping GIF, delay_ms per frame. Size and zoom default to\n"
-      "fit_frames(sprite, animation).");
+      "Renders one animation to a looping GIF, each frame shown for its own duration (its\n"
+      "\"duration\", 100 ms without one), or every frame delay_ms when that is given. Size and\n"
+      "zoom default to fit_frames(sprite, animation).");
 }
 
 }  // namespace qorl::python
