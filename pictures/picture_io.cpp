@@ -95,6 +95,34 @@ void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t ma
   }
 }
 
+// The toolkit's BMP reader looks every palette index up without checking
+// it against the colours the header says the palette holds; an index past
+// them reads past its table. So a palette shorter than its pixel depth
+// allows is padded with black to full length (as viewers show such pixels),
+// in a copy with the offsets moved to match; other files are left as they
+// are (empty result).
+std::string withFullBmpPalette(std::string_view b) {
+  if (b.size() < 54 || b.substr(0, 2) != "BM") return {};
+  const uint32_t infoSize = littleEndian(b, 14, 4);
+  if (infoSize < 40 || infoSize > b.size()) return {};  // OS/2 headers have no colour count
+  const uint32_t bits = littleEndian(b, 28, 2), used = littleEndian(b, 46, 4);
+  if (bits > 8 || used == 0 || used >= (1u << bits)) return {};
+  const size_t paletteEnd = 14 + size_t(infoSize) + size_t(used) * 4;
+  if (paletteEnd > b.size()) return {};
+  const size_t padding = (size_t(1) << bits) * 4 - size_t(used) * 4;
+  std::string fixed(b.substr(0, paletteEnd));
+  fixed.append(padding, '\0');
+  fixed.append(b.substr(paletteEnd));
+  auto store32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) fixed[at + size_t(i)] = char(v >> (8 * i));
+  };
+  store32(46, 1u << bits);
+  const uint32_t pixelsAt = littleEndian(b, 10, 4);
+  if (pixelsAt >= paletteEnd) store32(10, uint32_t(pixelsAt + padding));
+  store32(2, uint32_t(fixed.size()));
+  return fixed;
+}
+
 std::string withReason(const std::string& message, const HandlerMessages& log) {
   return log.last().empty() ? message : message + " (" + log.last() + ")";
 }
@@ -212,6 +240,8 @@ Picture fromWxImage(const wxImage& image) {
 
 Picture decodePicture(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
   checkDeclaredSizes(bytes, name, maxPixels);
+  const std::string fullPalette = withFullBmpPalette(bytes);
+  if (!fullPalette.empty()) bytes = fullPalette;
   ensureImageHandlers();
   HandlerMessages log;
   wxMemoryInputStream stream(bytes.data(), bytes.size());

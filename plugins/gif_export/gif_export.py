@@ -7,8 +7,11 @@ type = "exporter"
 doc = """Export animation as GIF
 
 Renders the current animation (the one the animation control shows) frame by
-frame, exactly as the view draws it, into an animated GIF that plays at the
-editor's playback speed (100 ms a frame) and loops forever.
+frame, exactly as the view draws it, into an animated GIF that shows each
+frame for its own duration (100 ms for a frame without one) and loops
+forever. GIF delays count hundredths of a second: durations are rounded to
+them, and none is written shorter than 20 ms, since viewers play shorter
+delays as 100 ms.
 
 Frames are the smallest square that holds every frame of the animation
 around the sprite origin at actual size. Pixels less than half opaque are
@@ -26,7 +29,7 @@ def saveSprite(window, document, repeated=0):
     path = with_extension(path, ".gif")
     animation = window.animspin.GetValue() - 1
     try:
-        qorlimage.export_gif(document, animation, path, qorlimage.FRAME_DURATION_MS)
+        qorlimage.export_gif(document, animation, path)
     except (OSError, ValueError, RuntimeError) as error:
         failed(name, "Exporting the animation", error)
         return

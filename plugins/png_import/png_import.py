@@ -12,6 +12,10 @@ or ICO) and makes a new document of them: one RGBA image per picture, in the
 order chosen, and one animation with a frame per image. Each frame holds one
 subframe showing its image unmirrored, centred on the sprite origin.
 
+An animated GIF gives an image and a frame for each of its frames, as a
+viewer shows them, each lasting the GIF frame's delay (a delay of 0 or 1
+hundredth of a second lasts 100 ms, as browsers play it).
+
 The new document replaces the current one. A picture that cannot be read is
 named in a message and nothing changes. "Repeat last command" imports the
 same files again without asking."""

@@ -12,8 +12,8 @@ doc = """Export sprite sheet
 Renders every frame of every animation, exactly as the view draws it, onto
 one PNG sheet and writes beside it a JSON atlas of the same name, in the
 "JSON hash" layout game engines read: "frames" keyed NAME_aA_fF with their
-rectangles on the sheet and a duration of 100 ms (the editor's playback
-step), and "meta" with the sheet's size and one frame tag per animation
+rectangles on the sheet and each frame's duration in milliseconds (100
+for a frame without one), and "meta" with the sheet's size and one frame tag per animation
 ("anim1", "anim2", ...).
 
 It asks for the packing:

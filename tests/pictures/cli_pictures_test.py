@@ -1,8 +1,9 @@
 """qorl-sprite import, sheet and gif as built, on pictures this test writes
 with its own PNG writer and reads back with its own readers: pictures in,
 document, sheet and atlas out with the same pixels; the GIF's frames, delays
-and loop; bad input failing with a message, the right status and no output;
+and loop; frame durations through sheet atlases and GIFs and back in; bad input failing with a message, the right status and no output;
 inputs never written. Needs a display for drawing (xvfb-run)."""
+import base64
 import json
 import os
 import shutil
@@ -13,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from editor_run import BUILD_DIR  # noqa: E402
-from picture_files import crop, gif_blocks, read_png, write_png  # noqa: E402
+from picture_files import bottom_first, crop, gif_blocks, read_png, write_png  # noqa: E402
 
 QORL_SPRITE = os.path.join(BUILD_DIR, "qorl-sprite")
 
@@ -179,6 +180,54 @@ class PictureCommands(unittest.TestCase):
         # Each frame after the first stores only what changed: "keep" or
         # "clear" decides what the next one is drawn over.
         self.assertTrue({f["disposal"] for f in gif["frames"]} <= {1, 2}, gif["frames"])
+
+    def json_of(self, document):
+        result = self.run_tool("json", document)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def with_durations(self, document, durations):
+        """The document with its frames' "duration" set (None: no key)."""
+        doc = self.json_of(document)
+        for frame, duration in zip(doc["animations"][0], durations):
+            if duration is not None:
+                frame["duration"] = duration
+        with open(self.path("timed.json"), "w") as f:
+            json.dump(doc, f)
+        result = self.run_tool("fromjson", self.path("timed.json"), self.path("timed.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.path("timed.sprite")
+
+    def test_frame_durations_go_out_to_atlas_and_gif_and_come_back_in(self):
+        timed = self.with_durations(self.imported(), [30, None, 1234])
+        for pack in ("grid", "maxrects"):
+            result = self.run_tool("sheet", timed, "-o", self.path("s.png"), "--data", self.path("s.json"),
+                                   "--pack", pack)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(self.path("s.json")) as f:
+                frames = json.load(f)["frames"]
+            self.assertEqual([e["duration"] for e in frames.values()], [30, 100, 1234], pack)
+            self.assertEqual(list(next(iter(frames.values())))[-1], "duration", "the last field, as before")
+
+        result = self.run_tool("gif", timed, "-o", self.path("t.gif"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 frames of 18x18 pixels, 1364 ms in all", result.stdout)
+        self.assertEqual([f["delay_cs"] for f in gif_blocks(self.path("t.gif"))["frames"]], [3, 10, 123])
+
+        result = self.run_tool("import", self.path("t.gif"), "-o", self.path("back.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 images, 1 animation of 3 frames", result.stdout)
+        back = self.json_of(self.path("back.sprite"))
+        self.assertEqual([f.get("duration", "none") for f in back["animations"][0]], [30, "none", 1230])
+        # Each frame comes back as the GIF shows it: the frame as drawn, its
+        # pixels opaque or not at alpha 128 (these few colours fit a palette).
+        for frame, drawn in enumerate(self.grid_cells(timed).values()):
+            expected = bytearray()
+            for i in range(0, len(drawn), 4):
+                expected += drawn[i:i + 3] + b"\xff" if drawn[i + 3] >= 128 else bytes(4)
+            width, height, pixels = back["rgbaImages"][frame]["$tuple"]
+            self.assertEqual((width, height), (18, 18))
+            self.assertEqual(base64.b64decode(pixels["$bytes"]), bottom_first(18, 18, bytes(expected)), frame)
 
     def test_render_writes_what_sheet_writes(self):
         """Semi-transparent frames: an opaque orange square under a subframe

@@ -210,7 +210,8 @@ TEST(AnimatedGif, StillPictureAndBadArguments) {
 
   EXPECT_THROW(encodeAnimatedGif({}, 100), PictureError);
   EXPECT_THROW(encodeAnimatedGif({many, pixelArt(16, 12, 0)}, 100), PictureError);
-  EXPECT_THROW(encodeAnimatedGif({many}, 5), PictureError);
+  EXPECT_THROW(encodeAnimatedGif({many}, 0), PictureError);
+  EXPECT_THROW(encodeAnimatedGif({many}, 655351), PictureError);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Replays the picture fuzzer's seed corpus and every regression file
 // through its target in the unit-test trees (the sanitizer build too), and
-// checks the seeds are what they claim: the small pictures decode, and the
-// headers named claims_* are refused before anything is decoded.
+// checks the seeds are what they claim: the small pictures decode (as one
+// picture and as frames), and the headers named claims_* are refused before
+// anything is decoded.
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,26 @@ TEST(PictureCorpus, SeedsDecodeOrAreRefusedByTheirHeaders) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("claims_", 0) == 0) {
         ++bombs;
-        try {
-          decodePicture(data, name);
-          ADD_FAILURE() << name << " was decoded";
-        } catch (const PictureError& e) {
-          EXPECT_NE(std::string(e.what()).find("claim"), std::string::npos) << e.what();
+        // A GIF's frames claim a whole screen each once composited; the
+        // toolkit's reader holds each at its own size.
+        for (bool frames : {true, false}) {
+          if (!frames && name == "claims_many_screens.gif") continue;
+          try {
+            frames ? (void)decodeFrames(data, name) : (void)decodePicture(data, name);
+            ADD_FAILURE() << name << " was decoded";
+          } catch (const PictureError& e) {
+            EXPECT_NE(std::string(e.what()).find("claim"), std::string::npos) << e.what();
+          }
         }
       } else {
         ++pictures;
         EXPECT_NO_THROW(checkPicture(decodePicture(data, name), name)) << name;
+        EXPECT_NO_THROW(checkPicture(decodeFrames(data, name).at(0).picture, name)) << name;
       }
     }
   }
   EXPECT_GE(pictures, 10u);
-  EXPECT_GE(bombs, 3u);
+  EXPECT_GE(bombs, 4u);
 }
 
 TEST(PictureCorpus, DamagedGifFramesAreRefusedBeforeDecoding) {
@@ -78,6 +85,20 @@ TEST(PictureCorpus, DamagedGifFramesAreRefusedBeforeDecoding) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A 3x3 8-bit BMP whose header names 3 colours and whose pixels use 3 and
+// 48 too: the toolkit's reader once read past its palette for them. They
+// show black, as viewers show them; the others their colours.
+TEST(PictureCorpus, BmpPaletteIndicesPastTheColoursShowBlack) {
+  const std::string data = test::readFile(fs::path(QORL_PICTURE_FUZZ_DIR) / "regressions" /
+                                          "bmp_palette_index_past_the_colours.bmp");
+  const Picture p = decodePicture(data, "past.bmp");
+  ASSERT_EQ(p.width, 3);
+  ASSERT_EQ(p.height, 3);
+  const std::string red("\xff\0\0\xff", 4), green("\0\xff\0\xff", 4), blue("\0\0\xff\xff", 4),
+      black("\0\0\0\xff", 4);
+  EXPECT_EQ(p.rgba, red + red + black + red + red + black + blue + red + green);  // bottom row first
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 found in build/plugins beside it, driven the way a plugin author would (a
 tool plugin of the working directory, call_after, the window object), with
 every dialog answered from qorl.queue_dialog_answers. Pictures go in, frames,
-a sheet with its atlas and a GIF come out with the pictures' pixels; the
+a sheet with its atlas and a GIF come out with the pictures' pixels; an
+animated GIF comes in frame by frame with its delays; the
 sheet is cut up again; bad input ends in a message and changes nothing.
 Needs a display (xvfb-run)."""
 import ast
@@ -22,6 +23,7 @@ from picture_files import crop, gif_blocks, read_png, write_png  # noqa: E402
 DRIVER = '''
 import os
 import qorl
+import qorlimage
 
 name = "Picture plugins driver"
 type = "tool"
@@ -65,6 +67,17 @@ def run():
         report["sheet_left"] = run_plugin(w, "Export sprite sheet...", "out/sheet", "grid")
         report["packed_left"] = run_plugin(w, "Export sprite sheet...", "out/packed", "maxrects")
         report["gif_left"] = run_plugin(w, "Export animation as GIF...", "out/walk.gif")
+        # An animated GIF comes in as one frame per GIF frame, with its delay.
+        opaque = bytes(v if i % 4 < 3 else 255 for i, v in enumerate(range(192)))
+        qorlimage.save_gif("timed.gif", [(8, 6, opaque, 40), (8, 6, opaque[::-1], 250), (8, 6, bytes(192))])
+        frames = qorlimage.load_frames("timed.gif")
+        report["loaded"] = [(width, height, ms) for (width, height, _, ms) in frames]
+        qorlimage.save_gif("copy.gif", frames)
+        report["copy_same"] = qorlimage.load_frames("copy.gif") == frames
+        report["timed_left"] = run_plugin(w, "Import pictures...", ["timed.gif"], "discard")
+        report["timed"] = [(len(f["subframes"]), f.get("duration")) for f in w.sprite.animations[0]]
+        report["timed_images"] = images(w)
+        report["timed_gif_left"] = run_plugin(w, "Export animation as GIF...", "out/timed.gif")
         # The sheet cut up again, its frames exported once more.
         # The imported pictures were never saved: "Save changes to Untitled?"
         report["sliced_left"] = run_plugin(w, "Import sprite sheet...", "out/sheet.png", 2, 2, "discard")
@@ -131,7 +144,13 @@ class BundledPicturePlugins(unittest.TestCase):
                                                        "Export sprite sheet..."])
         self.assertEqual(report["help"], [True] * 5)
         self.assertEqual(report["imported"], [(8, 6)] * 3)
-        for key in ("imported_left", "frames_left", "sheet_left", "packed_left", "gif_left", "sliced_left",
+        self.assertEqual(report["loaded"], [(8, 6, 40), (8, 6, 250), (8, 6, 100)])
+        self.assertTrue(report["copy_same"], "load_frames then save_gif keeps pixels and timing")
+        self.assertEqual(report["timed"], [(1, 40), (1, 250), (1, None)])
+        self.assertEqual(report["timed_images"], [(8, 6)] * 3)
+        for key in ("imported_left", "frames_left", "sheet_left", "packed_left", "gif_left", "timed_left",
+                    "timed_gif_left",
+                    "sliced_left",
                     "again_left", "bad_left", "uneven_left", "unwritable_left", "bad_packing_left",
                     "no_document_left"):
             self.assertEqual(report[key], 0, key + ": every queued answer was asked for")
@@ -163,6 +182,9 @@ class BundledPicturePlugins(unittest.TestCase):
             self.assertEqual(crop(width, sheet, r["x"], r["y"], w, h), rgba)
         gif = gif_blocks(os.path.join(out, "walk.gif"))
         self.assertEqual((len(gif["frames"]), gif["loops"], gif["frames"][0]["delay_cs"]), (3, 0, 10))
+        # The imported GIF's frames keep their delays on the way out again.
+        timed = gif_blocks(os.path.join(out, "timed.gif"))
+        self.assertEqual([f["delay_cs"] for f in timed["frames"]], [4, 25, 10])
 
         # Sliced: the fourth cell of the 2 x 2 sheet is empty and left out;
         # the frames come back with the pictures' pixels once more.
@@ -173,7 +195,8 @@ class BundledPicturePlugins(unittest.TestCase):
         self.assertTrue(report["repeated"])
         self.assertEqual(report["after_bad"], report["sliced"], "failed imports change nothing")
         self.assertFalse(os.path.exists(os.path.join(out, "sheet.json.tmp")))
-        self.assertEqual(sorted(os.listdir(out)), ["packed.json", "packed.png", "sheet.json", "sheet.png", "walk.gif",
+        self.assertEqual(sorted(os.listdir(out)), ["packed.json", "packed.png", "sheet.json", "sheet.png", "timed.gif",
+                                                   "walk.gif",
                                                    "walk_a1_f1.png", "walk_a1_f2.png", "walk_a1_f3.png"])
 
 

@@ -60,15 +60,16 @@ def lzw(indices, code_size):
 
 
 def gif(version, width, height, frames, palette, loop=False):
-    """frames: (left, top, w, h, indices, delay, transparent, interlaced)."""
+    """frames: (left, top, w, h, indices, delay, transparent, interlaced[,
+    disposal])."""
     bits = max(1, (len(palette) // 3 - 1).bit_length())
     palette = palette.ljust(3 << bits, b"\0")
     out = b"GIF" + version + struct.pack("<HHBBB", width, height, 0x80 | (bits - 1), 0, 0) + palette
     if loop:
         out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
-    for left, top, w, h, indices, delay, transparent, interlaced in frames:
+    for left, top, w, h, indices, delay, transparent, interlaced, *disposal in frames:
         if delay is not None:
-            flags = 0x08 | (1 if transparent is not None else 0)
+            flags = (disposal[0] if disposal else 2) << 2 | (1 if transparent is not None else 0)
             out += b"\x21\xf9\x04" + struct.pack("<BHB", flags, delay, transparent or 0) + b"\0"
         out += b"\x2c" + struct.pack("<HHHHB", left, top, w, h, 0x40 if interlaced else 0)
         out += lzw(indices, max(2, bits))
@@ -104,6 +105,14 @@ def seeds():
         (1, 1, 2, 2, [2, 0, 0, 2], 10, 0, False),
         (0, 0, 4, 3, [3] * 6 + [0] * 6, 20, None, True),
     ], palette, loop=True)
+    # Partial frames over what the earlier ones left: kept (1), cleared (2),
+    # put back (3); delays of 0 and 1 hundredth play as 100 ms.
+    yield "disposal.gif", gif(b"89a", 5, 4, [
+        (0, 0, 5, 4, [1] * 20, 0, None, False, 1),
+        (1, 1, 3, 2, [2, 0, 2, 3, 3, 3], 1, 0, False, 2),
+        (2, 0, 2, 3, [3, 3, 0, 0, 1, 1], 7, 0, True, 3),
+        (4, 3, 3, 3, [2] * 9, 250, None, False, 1),
+    ], palette, loop=True)
     yield "interlaced.gif", gif(b"89a", 2, 9, [(0, 0, 2, 9, [i % 4 for i in range(18)], None, None, True)],
                                 palette)
     yield "wide_first_frame.gif", gif(b"89a", 1, 1, [(0, 0, 3, 2, [1] * 6, 10, None, False)], palette)
@@ -122,6 +131,10 @@ def seeds():
     # Headers that claim more than they hold: refused before decoding.
     yield "claims_huge.png", png(60000, 60000, 6, 8, [b""])[:33] + b"\0" * 16
     yield "claims_huge_frame.gif", gif(b"89a", 1, 1, [(0, 0, 65535, 65535, [1], None, None, False)], palette)
+    # Two one-pixel frames on a screen of 2^30 pixels: each a whole screen
+    # once composited.
+    yield "claims_many_screens.gif", gif(b"89a", 32768, 32768, [(0, 0, 1, 1, [1], 10, None, False)] * 2,
+                                         palette)
     yield "claims_huge.bmp", bmp(40000, 40000, 24, [b"\0\0\0"])
     yield "claims_huge_os2.bmp", bmp(65535, 65535, 24, [b"\0\0\0"], os2=True)
 

@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the picture readers the editor and its bundled
 // importers use: PNG, GIF (animated ones too: the toolkit decodes every
-// frame) and BMP through decodePicture, then the picture cut as a sheet.
+// frame) and BMP through decodePicture, then the picture cut as a sheet;
+// and every frame through decodeFrames (GIFs composited with giflib).
 // Inputs of other formats are passed over, so the run stays on these three.
 // Size bombs must be refused before decoding: the pixel limit here is small
 // (a few megabytes of pixels), so a header that claims more than it may and
 // gets decoded shows up as a run past the memory limit.
 //
 // A decoded picture must be as promised: a checked size and exactly its
-// pixels; the sheet's cells must tile it.
+// pixels; the sheet's cells must tile it. Decoded frames share one size,
+// within the limit all together, each with a duration of 1 to 65535 ms.
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +28,37 @@ bool editorFormat(std::string_view b) {
          b.substr(0, 2) == "BM";
 }
 
+void checkFrames(std::string_view bytes) {
+  using namespace qorl::pictures;
+  std::vector<TimedPicture> frames;
+  try {
+    frames = decodeFrames(bytes, "input", kFuzzMaxPixels);
+  } catch (const PictureError&) {
+    return;
+  }
+  if (frames.empty()) std::abort();
+  uint64_t pixels = 0;
+  for (const TimedPicture& f : frames) {
+    try {
+      checkPicture(f.picture, "frame");
+    } catch (const PictureError&) {
+      std::abort();
+    }
+    if (f.picture.width != frames[0].picture.width || f.picture.height != frames[0].picture.height)
+      std::abort();
+    if (f.durationMs < 1 || f.durationMs > 65535) std::abort();
+    pixels += uint64_t(f.picture.width) * uint64_t(f.picture.height);
+  }
+  if (pixels > kFuzzMaxPixels) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorl::pictures;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (!editorFormat(bytes)) return 0;
+  checkFrames(bytes);
   Picture picture;
   try {
     picture = decodePicture(bytes, "input", kFuzzMaxPixels);
