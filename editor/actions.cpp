@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include <iterator>
 #include <utility>
 
 #include "editor/handler_guard.h"
@@ -28,7 +29,14 @@ void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<MenuAct
       menu->AppendSeparator();
       continue;
     }
-    wxMenuItem* item = menu->Append(action.id, action.label, action.help);
+    if (action.submenu) {
+      auto* submenu = new wxMenu();
+      appendActions(frame, submenu, *action.submenu);
+      menu->AppendSubMenu(submenu, wxString::FromUTF8(action.label), wxString::FromUTF8(action.help));
+      continue;
+    }
+    wxMenuItem* item = menu->Append(action.id, wxString::FromUTF8(action.label),
+                                    wxString::FromUTF8(action.help), action.kind);
     if (action.extraAccel) {
       wxAcceleratorEntry accel;
       if (accel.FromString(action.extraAccel)) item->AddExtraAccel(accel);
@@ -79,6 +87,9 @@ const std::vector<MenuAction>& editMenuActions() {
       {ID_INSERT_INBETWEENS, "Insert in-betweens...",
        "Insert frames moving from the current frame to the next", &qorlMainFrame::insertInbetweens,
        "insertInbetweens"},
+      {ID_SET_FRAME_DURATIONS, "Set frame durations...",
+       "Give every frame of the current animation one duration", &qorlMainFrame::setFrameDurations,
+       "setFrameDurations"},
       separator(),
       commandEntry(ID_ADD_SUBFRAME, "addSubframe"),
       commandEntry(ID_COPY_SUBFRAME, "copySubframe"),
@@ -92,7 +103,25 @@ const std::vector<MenuAction>& editMenuActions() {
 }
 
 const std::vector<MenuAction>& viewMenuActions() {
-  static const std::vector<MenuAction> actions = {};
+  static const std::vector<MenuAction> actions = {
+      separator(),
+      {wxID_ANY, "Playback speed", "How fast the animation plays", nullptr, nullptr, nullptr, nullptr,
+       wxITEM_NORMAL, &playbackSpeedActions()},
+  };
+  return actions;
+}
+
+const std::vector<MenuAction>& playbackSpeedActions() {
+  static const std::vector<MenuAction> actions = [] {
+    std::vector<MenuAction> entries;
+    static const char* const labels[] = {"0.25×", "0.5×", "1×", "2×", "4×"};
+    static_assert(std::size(labels) == EditorSession::kPlaybackSpeeds.size());
+    for (size_t i = 0; i < std::size(labels); ++i)
+      entries.push_back({ID_PLAYBACK_SPEED_FIRST + static_cast<int>(i), labels[i], "Play at this speed",
+                         &qorlMainFrame::playbackSpeedMenu, "playbackSpeedMenu", nullptr, nullptr,
+                         wxITEM_RADIO});
+    return entries;
+  }();
   return actions;
 }
 
@@ -117,6 +146,8 @@ const std::vector<ToolAction>& toolbarActions() {
       {ToolKind::Separator, 0, nullptr, nullptr, nullptr},
       {ToolKind::Tool, ID_PLAY, &getPlayBitmap, "Play", "Play the animation"},
       {ToolKind::Tool, ID_PLAY_LOOP, &getPlayLoopBitmap, "Loop play", "Play the animation continuously"},
+      {ToolKind::Tool, ID_PLAY_PINGPONG, &getPingPongBitmap, "Ping-pong play",
+       "Play the animation forward and backward continuously"},
       {ToolKind::Tool, ID_STOP, &getStopBitmap, "Stop", "Stop the animation"},
       {ToolKind::Separator, 0, nullptr, nullptr, nullptr},
       {ToolKind::SpinControl, 0, nullptr, "Current animation", nullptr},

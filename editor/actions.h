@@ -23,6 +23,7 @@ enum CommandId : int {
   ID_SAVE = 15,
   ID_PLAY = 20,
   ID_PLAY_LOOP = 30,
+  ID_PLAY_PINGPONG = 35,
   ID_STOP = 40,
   ID_SAVE_AS = 103,
   ID_CLOSE = 104,
@@ -43,6 +44,10 @@ enum CommandId : int {
   ID_MENU_MOVE_FORWARD = 2011,
   ID_MENU_MOVE_BACKWARD = 2012,
   ID_INSERT_INBETWEENS = 2050,
+  ID_SET_FRAME_DURATIONS = 2051,
+  // View > Playback speed: one id a speed, in the order of
+  // EditorSession::kPlaybackSpeeds.
+  ID_PLAYBACK_SPEED_FIRST = 2130,
   // Later menus take ids of their own ranges, outside the original ones:
   // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
   // Open Recent 2300-2309; toolbar additions between the play tools (35).
@@ -73,6 +78,10 @@ struct MenuAction {
   const char* handlerName;
   const SessionCommand* command = nullptr;
   const char* extraAccel = nullptr;
+  // A check or radio entry (radio entries next to each other are a group).
+  wxItemKind kind = wxITEM_NORMAL;
+  // When given, the entry is a submenu of these entries under `label`.
+  const std::vector<MenuAction>* submenu = nullptr;
 };
 
 enum class ToolKind { Tool, Separator, SpinControl, Slider };
@@ -92,6 +101,8 @@ const std::vector<MenuAction>& fileMenuActions();
 const std::vector<MenuAction>& editMenuActions();
 const std::vector<MenuAction>& viewMenuActions();
 const std::vector<MenuAction>& imagesMenuActions();
+// View > Playback speed: a radio entry a speed.
+const std::vector<MenuAction>& playbackSpeedActions();
 // menuMoveForward and menuMoveBackward: commands without a menu entry.
 const std::vector<MenuAction>& subframeMoveActions();
 const std::vector<ToolAction>& toolbarActions();

@@ -5,17 +5,20 @@
 #include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
-#include <wx/time.h>
+
+#include <algorithm>
 
 #include "editor/actions.h"
 #include "editor/dialogs.h"
 #include "editor/mainframe.h"
+#include "editor/steady_clock.h"
+#include "model/frame_timing.h"
 
 namespace {
 
 constexpr const char* kSpriteWildcard = "Sprite files (*.sprite)|*.sprite";
 
-long long nowMs() { return wxGetLocalTimeMillis().GetValue(); }
+using qorl::ui::steadyMs;
 
 }  // namespace
 
@@ -101,8 +104,11 @@ void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
       session.save();
       return;
     case ID_PLAY:
+      return session.play(qorl::PlaybackMode::Once, steadyMs());
     case ID_PLAY_LOOP:
-      return session.play(event.GetId() == ID_PLAY_LOOP, nowMs());
+      return session.play(qorl::PlaybackMode::Loop, steadyMs());
+    case ID_PLAY_PINGPONG:
+      return session.play(qorl::PlaybackMode::PingPong, steadyMs());
     case ID_STOP:
       if (sprite) session.stopAnim();
       return;
@@ -111,7 +117,33 @@ void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
   }
 }
 
-void qorlMainFrame::Notify(wxTimerEvent&) { session.tick(nowMs()); }
+void qorlMainFrame::Notify(wxTimerEvent&) {
+  session.tick(steadyMs());
+  if (session.animating()) armPlaybackTimer();
+}
+
+// One shot per frame, set for the frame's due time as counted from the
+// start of playback: a timer that fires late does not delay the rest.
+void qorlMainFrame::armPlaybackTimer() {
+  const long long wait = session.nextFrameDue() - steadyMs();
+  timer.StartOnce(static_cast<int>(std::clamp<long long>(wait, 1, qorl::kMaxFrameDurationMs * 4)));
+}
+
+void qorlMainFrame::setFrameDurations(wxCommandEvent&) {
+  const qorl::Value* current = currentFrame();
+  if (!sprite || !current) return;
+  const auto milliseconds = qorl::ui::askNumber(
+      this, "Duration of every frame of this animation, in milliseconds (1 to 65535):", "Set frame durations",
+      static_cast<long>(qorl::frameDuration(*current)), qorl::kMinFrameDurationMs, qorl::kMaxFrameDurationMs);
+  if (!milliseconds) return;
+  session.runStep("Set frame durations", [&] { session.setAllDurations(*milliseconds); });
+}
+
+void qorlMainFrame::playbackSpeedMenu(wxCommandEvent& event) {
+  const int index = event.GetId() - qorl::ui::ID_PLAYBACK_SPEED_FIRST;
+  const auto& speeds = qorl::EditorSession::kPlaybackSpeeds;
+  if (index >= 0 && index < static_cast<int>(speeds.size())) session.setPlaybackSpeed(speeds[index]);
+}
 void qorlMainFrame::stopAnim() { session.stopAnim(); }
 void qorlMainFrame::animspinevent(wxSpinEvent&) {
   session.setAnimationNumber(animspin->GetValue());

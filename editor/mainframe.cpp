@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "editor/actions.h"
+#include "editor/editor_keys.h"
 #include "editor/handler_guard.h"
 #include "editor/qorl_module.h"
 #include "format/recovery_store.h"
@@ -139,6 +140,8 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
 
   menubar = qorl::ui::buildMenuBar(*this);
   SetMenuBar(menubar);
+  playbackSpeedChanged();  // the speed's radio entry
+  keys_ = std::make_unique<qorl::ui::EditorKeys>(*this);
 
   dialog = nullptr;
 

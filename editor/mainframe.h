@@ -33,6 +33,9 @@ class wxScrollEvent;
 class qorlImageList;
 
 namespace qorl {
+namespace ui {
+class EditorKeys;
+}
 struct PluginModule;  // a discovered plugin (pluginhost/)
 using PluginList = std::vector<std::shared_ptr<PluginModule>>;
 namespace plugins {
@@ -113,6 +116,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // ---- animation structure (Edit menu): the session's commands ------------
   // Edit > Insert in-betweens...: asks how many and the easing.
   void insertInbetweens(wxCommandEvent& event);
+  // Edit > Set frame durations...: asks one duration for every frame of the
+  // current animation (one undo step).
+  void setFrameDurations(wxCommandEvent& event);
   void addAnim(wxCommandEvent& event);
   void copyAnim(wxCommandEvent& event);
   void delAnim(wxCommandEvent& event);
@@ -158,6 +164,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool saveFile(const std::string& filename);
   void initSprite();
   void Notify(wxTimerEvent& event);
+  // View > Playback speed: the entry's speed.
+  void playbackSpeedMenu(wxCommandEvent& event);
   void animspinevent(wxSpinEvent& event);
   void frameslidevent(wxScrollEvent& event);
   // Opens `filename` as Open does once the view has first been drawn (its GL
@@ -239,6 +247,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void imagesChanged() override { updateImageDialog(); }
   void documentStateChanged() override;
   void playbackChanged() override;
+  void playbackSpeedChanged() override;
+  void armPlaybackTimer();
   void documentShown() override { showDisplayWindow(false); }
   void prepareDrawing(qorl::Sprite& document) override;
   void releaseDrawing(qorl::Sprite& document) override;
@@ -270,6 +280,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool settingsSaveFailed_ = false;
   std::string rememberedPath_;  // the document file last put in Open Recent
   wxRect imageListPlace_;       // empty: the default place
+  std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys
 };
 
 // The main window unit's factory, as the application calls it.

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/frame_timing.h"
+
 namespace qorl {
 
 namespace {
@@ -229,6 +231,15 @@ std::optional<double> parseRealText(std::string_view text) {
   double v = strtod_l(copy.c_str(), &end, cLocale());
   if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
   return v;  // an underflow reads as the nearest tiny value or zero, like Python
+}
+
+ParamEdit parseDurationEdit(std::string_view text) {
+  ParamEdit edit;
+  if (auto v = parseIntegerText(text); v && *v >= kMinFrameDurationMs && *v <= kMaxFrameDurationMs) {
+    edit.action = ParamEdit::Action::Store;
+    edit.value = Value(*v);
+  }
+  return edit;
 }
 
 ParamEdit parseSubframeEdit(long row, std::string_view text) {

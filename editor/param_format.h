@@ -23,6 +23,12 @@ using ParamRow = RecordField;
 inline constexpr const auto& kSubframeParamRows = kSubframeFields;
 inline constexpr const auto& kFrameParamRows = kFrameFields;
 
+// After the frame's own fields, "Frame info" shows its duration (100 for a
+// frame without the key); of the frame's rows only this one is edited in
+// place.
+constexpr long kFrameDurationRow = static_cast<long>(kFrameFields.size());
+inline constexpr const char* kFrameDurationDescription = "Duration (ms)";
+
 // Rows of the subframe parameter list that drags read and write.
 constexpr long kPosXRow = subframeFieldIndex("x");
 constexpr long kPosYRow = subframeFieldIndex("y");
@@ -49,6 +55,9 @@ struct ParamEdit {
   Value value;  // the value to store under kSubframeParamRows[row].key
 };
 ParamEdit parseSubframeEdit(long row, std::string_view text);
+// An edit of the "Duration (ms)" row: a whole number from 1 to 65535, else
+// vetoed.
+ParamEdit parseDurationEdit(std::string_view text);
 
 // What a drag step does with the modifiers held.
 enum class DragMode { Nothing, Move, Scale };

@@ -313,6 +313,14 @@ void bindHandlers(py::class_<WindowFace, FacePtr>& cls) {
         frame.session.runStep("Insert in-betweens", [&] { frame.session.insertInbetweens(count, easing); });
       },
       py::arg("count"), py::arg("easing") = "linear");
+  cls.def(
+      "setDuration",
+      [](const WindowFace& w, int64_t milliseconds) {
+        qorlMainFrame& frame = w.get();
+        frame.session.runStep("Set duration", [&] { frame.session.setDuration(milliseconds); });
+      },
+      py::arg("ms"),
+      "Sets the current frame's duration in milliseconds (1 to 65535; 100 removes the key), one undo step.");
   cls.def("setExtraX",
           [](const WindowFace& w, py::handle v) { w.get().setExtraX(qorl::python::valueFromPython(v)); });
   cls.def("setExtraY",
@@ -352,6 +360,13 @@ void bindWindow(py::module_& m) {
       "loop", [](const WindowFace& w) { return w.get().loop; },
       [](const WindowFace& w, bool on) { w.get().session.setLoop(on); });
   cls.def_property_readonly("animating", [](const WindowFace& w) { return w.get().animating; });
+  cls.def_property_readonly(
+      "pingpong", [](const WindowFace& w) { return w.get().session.pingpong(); },
+      "True while Ping-pong play runs.");
+  cls.def_property(
+      "playbackSpeed", [](const WindowFace& w) { return w.get().session.playbackSpeed(); },
+      [](const WindowFace& w, double speed) { w.get().session.setPlaybackSpeed(speed); },
+      "The playback speed: 0.25, 0.5, 1 (at start), 2 or 4; other values raise ValueError.");
   cls.def_property_readonly("lastplug", [](const WindowFace& w) { return w.get().lastplug; });
   cls.def_property_readonly("recentFiles", [](const WindowFace& w) {
     py::list files;

@@ -7,6 +7,7 @@
 #include "editor/param_format.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
+#include "model/frame_timing.h"
 #include "model/inbetweens.h"
 
 namespace qorl {
@@ -50,6 +51,7 @@ void EditorSession::release(Sprite& document) { observer_.releaseDrawing(documen
 
 bool EditorSession::setDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace) {
   document->validate();
+  closeHeldSteps();
   // Textures first: a document whose images cannot become textures is never
   // shown, and the current one stays with its textures and position.
   try {
@@ -91,6 +93,7 @@ void EditorSession::initSprite() {
 
 void EditorSession::closeDocument() {
   if (!document_) return;
+  closeHeldSteps();
   release(*document_);
   document_.reset();
   showNoDocument();
@@ -114,6 +117,7 @@ void EditorSession::loadFile(const std::string& path) {
 
 bool EditorSession::saveFile(const std::string& path) {
   if (!document_) return false;
+  closeHeldSteps();
   writeSpriteFile(*document_, path);
   path_ = path;
   if (history_.holdsDocument()) history_.markSaved(*document_);
@@ -137,7 +141,7 @@ bool EditorSession::save() {
 }
 
 bool EditorSession::confirmDiscard() {
-  endDrag();
+  closeHeldSteps();
   if (!document_ || !modified()) return true;
   switch (observer_.askSaveChanges(documentName())) {
     case ui::SaveChanges::Save:
@@ -198,7 +202,15 @@ Sprite& EditorSession::historySprite() {
   return document_ ? *document_ : none;
 }
 
-void EditorSession::beginStep(const std::string& label) { history_.begin(historySprite(), label); }
+void EditorSession::beginStep(const std::string& label) {
+  endKeyStep();  // a run of key moves ends where another command starts
+  history_.begin(historySprite(), label);
+}
+
+void EditorSession::closeHeldSteps() {
+  endDrag();
+  endKeyStep();
+}
 
 void EditorSession::endStep(bool keep) {
   if (keep) {
@@ -223,6 +235,7 @@ void EditorSession::runStep(const std::string& label, const std::function<void()
 }
 
 void EditorSession::recordChanges(const std::string& label) {
+  endKeyStep();
   if (!document_ || !history_.holdsDocument() || history_.depth() > 0) return;
   if (history_.record(*document_, label)) documentStateChanged();
 }
@@ -233,7 +246,7 @@ bool EditorSession::modified() {
 }
 
 void EditorSession::undo() {
-  endDrag();
+  closeHeldSteps();
   if (!document_) return;
   const HistoryChange change = history_.undo(*document_);
   if (change.done) showRestored(change.imagesChanged);
@@ -241,7 +254,7 @@ void EditorSession::undo() {
 }
 
 void EditorSession::redo() {
-  endDrag();
+  closeHeldSteps();
   if (!document_) return;
   const HistoryChange change = history_.redo(*document_);
   if (change.done) showRestored(change.imagesChanged);
@@ -359,6 +372,8 @@ void EditorSession::updateParams(int row) {
     };
     if (row == 0) {
       for (const auto& param : kFrameParamRows) addRow(param, *frame);
+      paramTexts_.push_back(std::to_string(frameDuration(*frame)));
+      paramDescriptions_.push_back(kFrameDurationDescription);
     } else {
       const List& subframes = subframesOf(*frame);
       if (row >= 1 && static_cast<size_t>(row) <= subframes.size())
@@ -443,8 +458,15 @@ void EditorSession::setSubValue(const std::string& name, const Value& value, int
 }
 
 bool EditorSession::editParam(long row, const std::string& text) {
-  if (!document_ || row_ < 1) return false;
+  if (!document_ || row_ < 0) return false;
   if (row < 0 || row >= static_cast<long>(paramTexts_.size())) return false;
+  if (row_ == 0) {
+    if (row != kFrameDurationRow) return false;
+    const ParamEdit duration = parseDurationEdit(text);
+    if (duration.action != ParamEdit::Action::Store) return false;
+    runStep(std::string("Edit ") + kFrameDurationDescription, [&] { setDuration(duration.value.asInt()); });
+    return true;
+  }
   const ParamEdit edit = parseSubframeEdit(row, text);
   if (edit.action == ParamEdit::Action::Veto) return false;
   const bool store = edit.action == ParamEdit::Action::Store;
@@ -454,6 +476,26 @@ bool EditorSession::editParam(long row, const std::string& text) {
     update();
   });
   return store;
+}
+
+void EditorSession::setDuration(int64_t milliseconds) {
+  if (!document_) return;
+  if (milliseconds < kMinFrameDurationMs || milliseconds > kMaxFrameDurationMs)
+    throw std::invalid_argument("a frame's duration is 1 to 65535 ms, not " + std::to_string(milliseconds));
+  Value* frame = currentFrame();
+  if (!frame) throw std::out_of_range("no current frame");
+  setFrameDuration(*frame, milliseconds);
+  update();
+}
+
+void EditorSession::setAllDurations(int64_t milliseconds) {
+  if (!document_) return;
+  if (milliseconds < kMinFrameDurationMs || milliseconds > kMaxFrameDurationMs)
+    throw std::invalid_argument("a frame's duration is 1 to 65535 ms, not " + std::to_string(milliseconds));
+  const int a = animIndex();
+  if (a < 0 || a >= static_cast<int>(document_->animations().size())) return;
+  for (Value& frame : document_->animations()[a].asList()) setFrameDuration(frame, milliseconds);
+  update();
 }
 
 // One undo step, as a parameter edit is.
@@ -469,7 +511,7 @@ void EditorSession::imageSelect(int64_t index) {
 void EditorSession::mouseDown(int x, int y) {
   mx_ = x;
   my_ = y;
-  endDrag();  // a release the view never saw
+  closeHeldSteps();  // a release the view never saw, a run of key moves
   if (!document_) return;
   beginStep("Drag");
   dragStep_ = true;
@@ -658,45 +700,136 @@ void EditorSession::menuMoveBackward() {
 
 // ---- playback ---------------------------------------------------------------------
 
+int64_t EditorSession::durationOf(int frame) const {
+  if (!document_) return kDefaultFrameDurationMs;
+  const List& anims = std::as_const(*document_).animations();
+  const int a = animIndex();
+  if (a < 0 || a >= static_cast<int>(anims.size())) return kDefaultFrameDurationMs;
+  const List& frames = anims[a].asList();
+  if (frame < 0 || frame >= static_cast<int>(frames.size())) return kDefaultFrameDurationMs;
+  return frameDuration(frames[frame]);
+}
+
+void EditorSession::setLoop(bool on) {
+  loop_ = on;
+  if (animating_ && playback_.mode() != PlaybackMode::PingPong)
+    playback_.setMode(on ? PlaybackMode::Loop : PlaybackMode::Once);
+}
+
 void EditorSession::play(bool loop, long long now) {
+  play(loop ? PlaybackMode::Loop : PlaybackMode::Once, now);
+}
+
+void EditorSession::play(PlaybackMode mode, long long now) {
   if (animating_ || !document_) return;
   setFrameNumber(1);
   observer_.displayChanged();
   updateLists();
-  loop_ = loop;
+  const int frames = frameCount(*document_, animIndex());
+  if (frames < 1) return;  // nothing to play
+  // The durations are read as each frame comes, from whatever animation is
+  // current then.
+  playback_.start(
+      mode, frames, [this](int frame) { return durationOf(frame); }, now);
+  loop_ = mode != PlaybackMode::Once;
   animating_ = true;
-  nextFrameDue_ = now + kPlaybackPeriodMs;
+  nextFrameDue_ = playback_.nextDue();
   observer_.playbackChanged();
 }
 
 void EditorSession::stopAnim() {
   const bool wasPlaying = animating_;
   animating_ = false;
+  playback_.stop();
   if (wasPlaying) observer_.playbackChanged();
   observer_.displayChanged();
   updateLists();
 }
 
 void EditorSession::tick(long long now) {
-  if (!document_) {
+  if (!animating_) return;
+  const int frames = document_ ? frameCount(*document_, animIndex()) : 0;
+  if (frames < 1) {
     animating_ = false;
+    playback_.stop();
     observer_.playbackChanged();
+    if (document_) {
+      observer_.displayChanged();
+      updateLists();
+    }
     return;
   }
-  const int frames = frameCount(*document_, animIndex());
-  if (frame_ >= frames) {
-    if (loop_) {
-      setFrameNumber(1);
-    } else {
-      animating_ = false;
-      observer_.playbackChanged();
-    }
+  // The user (or a script) may have chosen another frame or animation, or
+  // changed the animation's length, since the last tick.
+  playback_.follow(frameIndex(), frames);
+  // The timer fires once the frame's time is up; one that comes a little
+  // early by this clock still ends the frame.
+  playback_.advance(std::max<long long>(now, playback_.nextDue()));
+  if (playback_.running()) {
+    setFrameNumber(playback_.frame() + 1);
   } else {
-    setFrameNumber(frame_ + 1);
+    animating_ = false;
+    observer_.playbackChanged();
   }
-  nextFrameDue_ = now + kPlaybackPeriodMs;
+  nextFrameDue_ = playback_.nextDue();
   observer_.displayChanged();
   updateLists();
+}
+
+void EditorSession::setPlaybackSpeed(double speed) {
+  if (std::find(kPlaybackSpeeds.begin(), kPlaybackSpeeds.end(), speed) == kPlaybackSpeeds.end())
+    throw std::invalid_argument("the playback speed is 0.25, 0.5, 1, 2 or 4, not " + formatReal(speed));
+  playbackSpeed_ = speed;
+  playback_.setSpeed(speed);
+  observer_.playbackSpeedChanged();
+}
+
+// ---- keys of the view and lists -------------------------------------------------
+
+void EditorSession::goToFrame(int number) {
+  endKeyStep();
+  if (!document_ || frameCount(*document_, animIndex()) < 1) return;
+  setFrameNumber(number);
+  frameChosen();
+}
+
+void EditorSession::previousFrame() {
+  const int frames = document_ ? frameCount(*document_, animIndex()) : 0;
+  goToFrame(frame_ > 1 ? frame_ - 1 : frames);
+}
+
+void EditorSession::nextFrame() { goToFrame(frame_ < frameMax_ ? frame_ + 1 : 1); }
+void EditorSession::firstFrame() { goToFrame(1); }
+void EditorSession::lastFrame() { goToFrame(document_ ? frameCount(*document_, animIndex()) : 0); }
+
+// A move starts from the values as the parameter list shows them, as a drag
+// step does: a subframe whose position is not whole numbers stays.
+void EditorSession::nudgeSubframe(int dx, int dy, long long now) {
+  endDrag();
+  const int s = currentSubframeIndex();
+  if (!document_ || s < 0) return;
+  if (kPosXRow >= static_cast<long>(paramTexts_.size()) || kPosYRow >= static_cast<long>(paramTexts_.size()))
+    return;
+  const auto moved = dragPosition(paramTexts_[kPosXRow], paramTexts_[kPosYRow], dx, dy);
+  if (!moved) return;
+  const std::array<int, 3> target{anim_, frame_, s};
+  if (keyStep_ && (now - lastKeyMove_ >= kKeyRunGapMs || now < lastKeyMove_ || target != keyStepTarget_))
+    endKeyStep();
+  if (!keyStep_) {
+    beginStep("Move subframe");
+    keyStep_ = true;
+    keyStepTarget_ = target;
+  }
+  lastKeyMove_ = now;
+  setSubValue("x", Value(moved->first), s);
+  setSubValue("y", Value(moved->second), s);
+  update();
+}
+
+void EditorSession::endKeyStep() {
+  if (!keyStep_) return;
+  keyStep_ = false;
+  endStep(true);
 }
 
 // ---- recovery copy -----------------------------------------------------------

@@ -11,6 +11,7 @@
 // the caller's clock in milliseconds; nothing here waits or reads a clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "editor/save_changes.h"
 #include "model/document_history.h"
+#include "model/playback.h"
 #include "model/sprite.h"
 #include "model/value.h"
 
@@ -41,6 +43,7 @@ class SessionObserver {
   virtual void imagesChanged() {}                           // the image list (textures are made already)
   virtual void documentStateChanged() {}                    // name, modified mark, undo and redo
   virtual void playbackChanged() {}                         // started or stopped
+  virtual void playbackSpeedChanged() {}                    // playbackSpeed()
   virtual void documentShown() {}                           // a document was set up
 
   // ---- what needs the toolkit or GL ----------------------------------------
@@ -54,7 +57,10 @@ class SessionObserver {
 
 class EditorSession {
  public:
-  static constexpr long long kPlaybackPeriodMs = 100;
+  // The playback speeds offered (View > Playback speed); 1 at start.
+  static constexpr std::array<double, 5> kPlaybackSpeeds = {0.25, 0.5, 1.0, 2.0, 4.0};
+  // Arrow-key moves closer together than this are one undo step.
+  static constexpr long long kKeyRunGapMs = 1000;
   static constexpr long long kRecoveryIntervalMs = 30000;
   static constexpr long long kFirstRecoveryDelayMs = 1000;
 
@@ -163,7 +169,13 @@ class EditorSession {
   void setExtraY(const Value& value);
   void setSubValue(const std::string& name, const Value& value, int64_t subframe);
   // An in-place edit of parameter row `row` as typed; true when stored.
+  // Of the "Frame info" rows only the duration is edited.
   bool editParam(long row, const std::string& text);
+  // The current frame's duration in ms, or of every frame of the current
+  // animation; 100 removes the key. Throws std::invalid_argument, changing
+  // nothing, outside 1..65535. Refreshes the lists; no undo step of its own.
+  void setDuration(int64_t milliseconds);
+  void setAllDurations(int64_t milliseconds);
   // The image with texture index `index` for the current subframe.
   void imageSelect(int64_t index);
   // Dragging on the view: a press, a release, a motion (one step from press
@@ -199,16 +211,43 @@ class EditorSession {
   void insertInbetweens(int count, const std::string& easing);
 
   // ---- playback ---------------------------------------------------------------------
+  // Each frame stays for its own duration divided by the speed; due times
+  // count from the start, so a late tick does not delay the frames after it.
   const bool& animating() const { return animating_; }
   const bool& loop() const { return loop_; }
-  void setLoop(bool on) { loop_ = on; }
+  // Whether playback returns to frame 1 after the last (Once or Loop; a
+  // ping-pong stays one).
+  void setLoop(bool on);
   // Play (loop false) or Loop play from frame 1; nothing while playing.
   void play(bool loop, long long now);
+  // Play, Loop play or Ping-pong play from frame 1; nothing while playing.
+  void play(PlaybackMode mode, long long now);
+  bool pingpong() const { return animating_ && playback_.mode() == PlaybackMode::PingPong; }
   void stopAnim();
-  // One tick of the playback clock: the next frame (or the end).
+  // The playback clock says the current frame's time is up (the timer is
+  // armed for nextFrameDue()): the frame whose time it is, or the end.
+  // Goes on from the frame the position names, however it got there.
   void tick(long long now);
-  // When the next frame is due (meaningful while animating).
+  // When the current frame's time ends (meaningful while animating).
   long long nextFrameDue() const { return nextFrameDue_; }
+  // One of kPlaybackSpeeds (std::invalid_argument otherwise); a change
+  // holds from the next frame on.
+  double playbackSpeed() const { return playbackSpeed_; }
+  void setPlaybackSpeed(double speed);
+
+  // ---- keys of the view and lists ----------------------------------------------
+  // Another frame, wrapping at the ends, or the first or last one.
+  void previousFrame();
+  void nextFrame();
+  void firstFrame();
+  void lastFrame();
+  // Moves the current subframe by (dx, dy) sprite pixels at time `now`.
+  // Moves of one subframe less than kKeyRunGapMs apart are one undo step,
+  // kept open between them; every other step, undo, redo, save, drag or
+  // document change closes it first, and so does endKeyStep().
+  void nudgeSubframe(int dx, int dy, long long now);
+  void endKeyStep();
+  bool keyStepOpen() const { return keyStep_; }
 
   // ---- recovery copy -----------------------------------------------------------
   // When a copy of unsaved work is next due, in milliseconds from `now`;
@@ -229,6 +268,10 @@ class EditorSession {
   void refreshStructure();
   void documentStateChanged();
   void release(Sprite& document);
+  // Closes the steps held open between events (a drag, a run of key moves).
+  void closeHeldSteps();
+  void goToFrame(int number);
+  int64_t durationOf(int frame) const;
 
   SessionObserver& observer_;
   std::shared_ptr<Sprite> document_;
@@ -247,6 +290,12 @@ class EditorSession {
   bool animating_ = false;
   bool loop_ = true;
   long long nextFrameDue_ = 0;
+  Playback playback_;
+  double playbackSpeed_ = 1.0;
+
+  bool keyStep_ = false;
+  long long lastKeyMove_ = 0;
+  std::array<int, 3> keyStepTarget_{};  // animation, frame, subframe moved
 
   std::unique_ptr<RecoveryStore> recovery_;
   uint64_t recoveryState_ = 0;       // history state the copy holds

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "editor/actions.h"
 #include "editor/mainframe.h"
 #include "render/drawing.h"
 
@@ -103,10 +104,17 @@ void qorlMainFrame::scheduleRecoveryCopy() {
 }
 
 void qorlMainFrame::playbackChanged() {
-  if (session.animating() && !timer.IsRunning())
-    timer.Start(static_cast<int>(qorl::EditorSession::kPlaybackPeriodMs), wxTIMER_CONTINUOUS);
-  else if (!session.animating())
+  if (session.animating())
+    armPlaybackTimer();
+  else
     timer.Stop();
+}
+
+void qorlMainFrame::playbackSpeedChanged() {
+  const auto& speeds = qorl::EditorSession::kPlaybackSpeeds;
+  const auto at = std::find(speeds.begin(), speeds.end(), session.playbackSpeed());
+  if (menubar && at != speeds.end())
+    menubar->Check(qorl::ui::ID_PLAYBACK_SPEED_FIRST + static_cast<int>(at - speeds.begin()), true);
 }
 
 void qorlMainFrame::prepareDrawing(qorl::Sprite& document) {

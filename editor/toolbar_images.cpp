@@ -32,6 +32,10 @@ std::string_view getPlayLoopData() { return bytes(qorl_png_playloop, sizeof qorl
 wxImage getPlayLoopImage() { return imageFromPng(getPlayLoopData()); }
 wxBitmap getPlayLoopBitmap() { return wxBitmap(getPlayLoopImage()); }
 
+std::string_view getPingPongData() { return bytes(qorl_png_pingpong, sizeof qorl_png_pingpong); }
+wxImage getPingPongImage() { return imageFromPng(getPingPongData()); }
+wxBitmap getPingPongBitmap() { return wxBitmap(getPingPongImage()); }
+
 std::string_view getStopData() { return bytes(qorl_png_stop, sizeof qorl_png_stop); }
 wxImage getStopImage() { return imageFromPng(getStopData()); }
 wxBitmap getStopBitmap() { return wxBitmap(getStopImage()); }

@@ -20,6 +20,10 @@ std::string_view getPlayLoopData();
 wxImage getPlayLoopImage();
 wxBitmap getPlayLoopBitmap();
 
+std::string_view getPingPongData();
+wxImage getPingPongImage();
+wxBitmap getPingPongBitmap();
+
 std::string_view getStopData();
 wxImage getStopImage();
 wxBitmap getStopBitmap();

@@ -9,8 +9,6 @@ namespace qorl {
 
 namespace {
 
-const char* const kDurationKey = "duration";
-
 bool isValidDuration(const Value& v) {
   return (v.isInt() && v.asInt() >= kMinFrameDurationMs && v.asInt() <= kMaxFrameDurationMs);
 }
@@ -19,7 +17,7 @@ bool isValidDuration(const Value& v) {
 
 int64_t frameDuration(const Value& frame) {
   if (!frame.isDict()) return kDefaultFrameDurationMs;
-  const Value* duration = frame.asDict().find(std::string(kDurationKey));
+  const Value* duration = frame.asDict().find(std::string(kFrameDurationKey));
   return duration && isValidDuration(*duration) ? duration->asInt() : kDefaultFrameDurationMs;
 }
 
@@ -29,9 +27,9 @@ void setFrameDuration(Value& frame, int64_t milliseconds) {
   if (!frame.isDict()) throw SpriteError(std::string("a frame must be a record, not ") + frame.typeName());
   Dict& record = frame.asDict();
   if (milliseconds == kDefaultFrameDurationMs)
-    record.erase(Value::bytes(kDurationKey));
+    record.erase(Value::bytes(kFrameDurationKey));
   else
-    record.set(Value::bytes(kDurationKey), Value(milliseconds));
+    record.set(Value::bytes(kFrameDurationKey), Value(milliseconds));
 }
 
 int64_t animationDuration(const List& frames) {

@@ -14,6 +14,8 @@ namespace qorl {
 constexpr int64_t kDefaultFrameDurationMs = 100;
 constexpr int64_t kMinFrameDurationMs = 1;
 constexpr int64_t kMaxFrameDurationMs = 65535;
+// The frame record's key, optional.
+inline constexpr const char* kFrameDurationKey = "duration";
 
 // The frame's duration in milliseconds (100 without the key).
 int64_t frameDuration(const Value& frame);

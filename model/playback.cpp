@@ -19,6 +19,12 @@ void Playback::start(PlaybackMode mode, int frameCount, Durations durations, int
   running_ = true;
 }
 
+void Playback::follow(int frame, int frameCount) {
+  if (frameCount < 1) throw std::invalid_argument("nothing to play: the animation has no frames");
+  frameCount_ = frameCount;
+  frame_ = std::clamp(frame, 0, frameCount - 1);
+}
+
 void Playback::setSpeed(double speed) {
   if (!(speed >= 0.25 && speed <= 4.0))
     throw std::out_of_range("the playback speed is 0.25 to 4, not " + std::to_string(speed));

@@ -29,6 +29,14 @@ class Playback {
   void start(PlaybackMode mode, int frameCount, Durations durations, int64_t now, int firstFrame = 0);
   void stop() { running_ = false; }
 
+  // Changes the order from the next frame on (a loop told to stop at the
+  // end, say); the current frame keeps its time.
+  void setMode(PlaybackMode mode) { mode_ = mode; }
+  // Goes on from `frame` of `frameCount` frames (the user chose another
+  // frame, or the animation changed): it shows until the current due time,
+  // then playback carries on from it. A ping-pong keeps its direction.
+  void follow(int frame, int frameCount);
+
   bool running() const { return running_; }
   PlaybackMode mode() const { return mode_; }
   int frame() const { return frame_; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/change_count.h"
+#include "model/frame_timing.h"
 
 namespace qorl {
 
@@ -256,6 +257,9 @@ void Sprite::validate() const {
         if (!v->isNumber())
           throw SpriteError(frameWhere() + "['" + key + "'] must be a number, not " + v->typeName());
       }
+      // The one optional field: a frame without it lasts 100 ms.
+      if (const Value* duration = frame.find(std::string(kFrameDurationKey)))
+        checkFrameDuration(*duration, frameWhere());
       const Value* subframesValue = fieldAt(frame, kFrameFields.size(), frameKeys[kFrameFields.size()]);
       if (!subframesValue) throw SpriteError(frameWhere() + ": missing key " + quoted(kSubframesKey));
       if (!subframesValue->isList())

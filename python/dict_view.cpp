@@ -50,12 +50,15 @@ Value storedValue(const DictView& self, const Value& key, py::handle value) {
   }
   // A number field names itself in the message; deeper values say where.
   const StorePath whole{};
-  return fieldFromPython(value, self.role, name, self.level + 1, rule == FieldRule::Number ? whole : path);
+  return fieldFromPython(value, self.role, name, self.level + 1,
+                         rule == FieldRule::Number || rule == FieldRule::Duration ? whole : path);
 }
 
 void checkDeletable(const DictView& self, const Value& key) {
   if (!isRecordRole(self.role) || !key.isBytes()) return;
-  if (recordFieldRule(self.role, key.asBytes()) != FieldRule::Extra) {
+  const FieldRule rule = recordFieldRule(self.role, key.asBytes());
+  // A frame without "duration" lasts 100 ms: that key may go.
+  if (rule != FieldRule::Extra && rule != FieldRule::Duration) {
     throw py::type_error("cannot delete '" + key.asBytes() + "': " + roleName(self.role) + " always keeps " +
                          keyList(self.role));
   }

@@ -1,5 +1,6 @@
 #include "python/record_roles.h"
 
+#include "model/frame_timing.h"
 #include "model/record_fields.h"
 
 namespace qorl::python {
@@ -39,6 +40,7 @@ Role fittingRole(Role role, const Value& value) {
 FieldRule recordFieldRule(Role record, const std::string& key) {
   if (record == Role::Frame) {
     if (key == kSubframesKey) return FieldRule::Subframes;
+    if (key == kFrameDurationKey) return FieldRule::Duration;
     for (const RecordField& field : kFrameFields)
       if (key == field.key) return FieldRule::Number;
   } else if (record == Role::Subframe) {

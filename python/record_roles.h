@@ -1,7 +1,8 @@
 // What a list or dictionary of the document stands for, as far as Python
 // may change it. A view knows the role of the container it shows, so that
 // storing into the animation tree keeps it well formed: animations are lists
-// of frame records, a frame record has "extraX", "extraY" and "subframes",
+// of frame records, a frame record has "extraX", "extraY" and "subframes"
+// (and may have "duration"),
 // a subframe record has its eleven numeric fields. Everything outside the
 // animation tree is plain data that takes any value.
 #pragma once
@@ -39,6 +40,7 @@ Role fittingRole(Role role, const Value& value);
 enum class FieldRule {
   Extra,      // a key the editor does not know: any value
   Number,     // an int or a float
+  Duration,   // a frame's optional "duration": a whole number of ms, 1 to 65535
   Subframes,  // a list of subframe records
 };
 FieldRule recordFieldRule(Role record, const std::string& key);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "format/sprite_file.h"
+#include "model/frame_timing.h"
 #include "python/document_views.h"
 
 namespace py = pybind11;
@@ -190,6 +191,28 @@ void checkNumberValue(const Value& v, Role record, const std::string& key, const
     throw py::type_error(fieldText(record, key) + " takes an int or float, not " + v.typeName() + at(path));
 }
 
+// The same rule as the document check's, said as Python would.
+void checkDurationValue(const Value& v, const StorePath& path) {
+  if (v.isBigInt()) throw py::value_error("frame field 'duration' is 1 to 65535 milliseconds" + at(path));
+  if (!v.isInt())
+    throw py::type_error("frame field 'duration' takes an int (milliseconds), not " +
+                         std::string(v.typeName()) + at(path));
+  if (v.asInt() < kMinFrameDurationMs || v.asInt() > kMaxFrameDurationMs)
+    throw py::value_error("frame field 'duration' is 1 to 65535 milliseconds, not " +
+                          std::to_string(v.asInt()) + at(path));
+}
+
+Value durationFromPython(py::handle obj, const StorePath& path) {
+  PyObject* o = obj.ptr();
+  if (!PyLong_Check(o) || PyBool_Check(o))
+    throw py::type_error("frame field 'duration' takes an int (milliseconds), not " +
+                         std::string(pyTypeName(obj)) + at(path));
+  Value v = intFromPython(obj);
+  if (v.isBigInt()) throw py::value_error("frame field 'duration' is 1 to 65535 milliseconds" + at(path));
+  checkDurationValue(v, path);
+  return v;
+}
+
 void checkRequiredKeys(const Dict& dict, Role record, const StorePath& path) {
   size_t count = 0;
   const char* const* keys = requiredKeys(record, &count);
@@ -256,6 +279,8 @@ Value fieldFromPython(py::handle obj, Role record, const std::string& name, int 
   switch (recordFieldRule(record, name)) {
     case FieldRule::Number:
       return numberFromPython(obj, record, name, path);
+    case FieldRule::Duration:
+      return durationFromPython(obj, path);
     case FieldRule::Subframes:
       return fromPython(obj, Role::Subframes, level, path);
     case FieldRule::Extra:
@@ -319,6 +344,10 @@ Value copyChecked(const Value& value, Role role, int level, const StorePath& pat
         switch (recordFieldRule(role, name)) {
           case FieldRule::Number:
             checkNumberValue(item, role, name, entryPath);
+            copy->entries().emplace_back(std::move(keyCopy), item);
+            continue;
+          case FieldRule::Duration:
+            checkDurationValue(item, entryPath);
             copy->entries().emplace_back(std::move(keyCopy), item);
             continue;
           case FieldRule::Subframes:

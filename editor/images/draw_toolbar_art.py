@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the toolbar pictures (open folder, play, loop play, stop) pixel by
+"""Draws the toolbar pictures (open folder, play, loop play, ping-pong play,
+stop) pixel by
 pixel and writes them as 8-bit RGBA PNG files next to this script.
 
 Run it again after changing a picture and commit the PNG files; the build
@@ -109,6 +110,21 @@ def draw_play_loop():
     return img
 
 
+def draw_ping_pong():
+    """Two small triangles, one pointing right over one pointing left."""
+    img = canvas(16, 16)
+    lavender = (190, 170, 240, 255)
+    shade = (110, 80, 170, 255)
+    for top, pointing_right in ((1, True), (8, False)):
+        for dy in range(7):
+            half = 3 - abs(dy - 3)
+            length = half * 3
+            for i in range(length + 1):
+                x = 3 + i if pointing_right else 12 - i
+                img[top + dy][x] = shade if i == length or dy in (0, 6) or i == 0 else lavender
+    return img
+
+
 def draw_stop():
     img = canvas(16, 16)
     blue = (40, 90, 210, 255)
@@ -129,6 +145,7 @@ PICTURES = {
     "open.png": draw_open,
     "play.png": draw_play,
     "playloop.png": draw_play_loop,
+    "pingpong.png": draw_ping_pong,
     "stop.png": draw_stop,
 }
 

@@ -258,8 +258,10 @@ TEST_F(Documents, PlayRunsOnceThroughTheAnimation) {
   EXPECT_TRUE(frame->animating);
   EXPECT_FALSE(frame->loop);
   EXPECT_TRUE(frame->timer.IsRunning());
-  EXPECT_EQ(frame->timer.GetInterval(), 100);
-  EXPECT_FALSE(frame->timer.IsOneShot());
+  // One shot per frame, set for the frame's end (100 ms without a duration).
+  EXPECT_TRUE(frame->timer.IsOneShot());
+  EXPECT_GE(frame->timer.GetInterval(), 1);
+  EXPECT_LE(frame->timer.GetInterval(), 100);
   EXPECT_EQ(frame->frameslider->GetValue(), 1);
   tick();
   EXPECT_EQ(frame->frameslider->GetValue(), 2);

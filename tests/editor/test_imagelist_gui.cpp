@@ -144,7 +144,7 @@ TEST_F(ImageList, ClickWithFrameInfoChosenChangesNoData) {
   frame->lparams->DeleteAllItems();  // so that the refresh shows
   frame->imageSelect(frame->bmpid.at(3));
   EXPECT_EQ(frame->sprite->attr("animations"), before);
-  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
   EXPECT_EQ(frame->currentParams, 0);
   // An id that is no thumbnail's changes nothing either.
   chooseRow(1);

@@ -124,6 +124,7 @@ TEST_F(MainFrameTest, ToolbarToolsControlsAndHelpTexts) {
       {0, "", ""},
       {20, "Play", "Play the animation"},
       {30, "Loop play", "Play the animation continuously"},
+      {35, "Ping-pong play", "Play the animation forward and backward continuously"},
       {40, "Stop", "Stop the animation"},
       {0, "", ""},
       {-1, "", ""},
@@ -146,8 +147,8 @@ TEST_F(MainFrameTest, ToolbarToolsControlsAndHelpTexts) {
       EXPECT_EQ(str(tool->GetLabel()), "");
     }
   }
-  EXPECT_EQ(tb->GetToolByPos(7)->GetControl(), frame->animspin);
-  EXPECT_EQ(tb->GetToolByPos(9)->GetControl(), frame->frameslider);
+  EXPECT_EQ(tb->GetToolByPos(8)->GetControl(), frame->animspin);
+  EXPECT_EQ(tb->GetToolByPos(10)->GetControl(), frame->frameslider);
 
   EXPECT_EQ(frame->animspin->GetParent(), tb);
   EXPECT_EQ(frame->animspin->GetId(), wxID_SPIN);
@@ -240,7 +241,7 @@ void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<Me
 
 TEST_F(MainFrameTest, MenusWithoutPlugins) {
   wxMenuBar* bar = frame->menubar;
-  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
   const int sep = wxID_SEPARATOR;
   expectMenu(bar, 0, "&File",
              {{10, "&Open\tCtrl+O", "Open a file"},
@@ -264,6 +265,7 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {2031, "Copy current frame and insert it", ""},
               {2032, "Delete current frame", ""},
               {2050, "Insert in-betweens...", "Insert frames moving from the current frame to the next"},
+              {2051, "Set frame durations...", "Give every frame of the current animation one duration"},
               {sep, "", ""},
               {204, "Insert a new subframe", ""},
               {2041, "Copy current subframe and insert it", ""},
@@ -271,14 +273,16 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {sep, "", ""},
               {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action"},
               {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action"}});
-  expectMenu(bar, 2, "&Plugins",
+  // The View menu's entries have tests of their own.
+  EXPECT_EQ(str(bar->GetMenuLabel(2)), "&View");
+  expectMenu(bar, 3, "&Plugins",
              {{301, "Repeat last command", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {3000, "Reload all plugins", ""}});
-  expectMenu(bar, 3, "&Help", {{sep, "", ""}});
+  expectMenu(bar, 4, "&Help", {{sep, "", ""}});
 }
 
 // Ctrl+O and Ctrl+S typed on the main window reach the Open and Save

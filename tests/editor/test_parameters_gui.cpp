@@ -114,8 +114,8 @@ TEST_F(Parameters, FrameInfoShowsTheFrameValues) {
   open(2);
   selectSubframeRow(0);
   EXPECT_EQ(frame->currentParams, 0);
-  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
-  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999", "100"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
 }
 
 TEST_F(Parameters, DeselectingARowKeepsWhatIsShown) {
@@ -215,7 +215,7 @@ TEST_F(Parameters, EditsWhileFrameInfoIsSelectedAreVetoed) {
   EXPECT_FALSE(endEdit(0, "5"));
   EXPECT_FALSE(endEdit(1, "5"));
   EXPECT_EQ(qorl::recordField(*frame->currentFrame(), "extraX").asInt(), 99999);
-  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999", "100"}));
   EXPECT_EQ(field(0, "x").asInt(), 0);
 }
 
@@ -296,7 +296,7 @@ TEST_F(Parameters, DragWithFrameInfoSelectedChangesNothing) {
   drag(40, 50, true);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(qorl::recordField(subframe(i), "x").asInt(), 0);
   EXPECT_EQ(field(0, "scaleX").asReal(), 1.0);
-  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 0), (std::vector<std::string>{"99999", "99999", "100"}));
 }
 
 TEST_F(Parameters, MovingWithoutTheButtonKeepsThePressPoint) {
@@ -359,7 +359,7 @@ TEST_F(Parameters, SelectionMoves) {
   frame->moveBack(none);
   EXPECT_EQ(frame->currentParams, 0);
   EXPECT_EQ(selectedRows(frame->lsubframes), std::vector<long>{0});
-  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
   frame->moveBackward(none);
   EXPECT_EQ(frame->currentParams, 0);
 }

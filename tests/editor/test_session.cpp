@@ -300,7 +300,7 @@ TEST_F(SessionTest, SubframeMovesFollowTheMovedSubframe) {
   // "Frame info" chosen: no subframe to copy or delete.
   session.moveBack();
   EXPECT_EQ(session.row(), 0);
-  EXPECT_EQ(session.paramDescriptions(), (std::vector<std::string>{"Extra X", "Extra Y"}));
+  EXPECT_EQ(session.paramDescriptions(), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
   run("delSubframe");
   EXPECT_EQ(session.subframeRows().size(), 3u);
   session.moveFront();

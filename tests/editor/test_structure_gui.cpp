@@ -263,7 +263,7 @@ TEST_F(Structure, SubframeCommands) {
     if (c.rowAfter > 0)
       EXPECT_EQ(rowTexts(frame->lparams).at(0), std::to_string(c.after[c.rowAfter - 1]));
     else
-      EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y"}));
+      EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
     EXPECT_EQ(frame->frameslider->GetValue(), 2);
   }
 }

@@ -29,6 +29,28 @@ TEST(FrameTiming, DurationIsTheKeyOrOneHundred) {
   EXPECT_EQ(animationDuration(frames), 141);
 }
 
+// The reader (and every document check) refuses a duration no setter
+// would store, so one that is there always means what it says.
+TEST(FrameTiming, DocumentCheckRefusesAWrongDuration) {
+  Sprite sprite = test::DocumentBuilder().animations({2}).build();
+  Value& frame = sprite.animations()[0].asList()[1];
+  for (const Value& good : {Value(1), Value(65535)}) {
+    frame.asDict().set(Value::bytes("duration"), good);
+    EXPECT_NO_THROW(sprite.validate());
+  }
+  for (const Value& wrong : {Value(0), Value(65536), Value(-1), Value(40.0), Value::bytes("40"), Value()}) {
+    frame.asDict().set(Value::bytes("duration"), wrong);
+    EXPECT_THROW(sprite.validate(), SpriteError) << wrong.typeName();
+  }
+  // The same through the reader: 1234 (pickled as 'M' and two bytes) made 0.
+  frame.asDict().set(Value::bytes("duration"), Value(1234));
+  std::string bytes = writeSpriteBytes(sprite);
+  const size_t at = bytes.find(std::string("M\xd2\x04", 3));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 3, std::string("M\0\0", 3));
+  EXPECT_THROW(readSpriteBytes(bytes), SpriteFileError);
+}
+
 TEST(FrameTiming, SettingOneHundredRemovesTheKey) {
   Value frame = Sprite::_getEmptyFrame();
   const Value untouched = frame.deepCopy();

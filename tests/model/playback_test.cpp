@@ -88,5 +88,25 @@ TEST(Playback, LatenessDoesNotAddUp) {
   EXPECT_EQ(playback.nextDue(), 160);
 }
 
+// Another frame chosen during playback shows until the current due time,
+// then playback goes on from it; a ping-pong keeps its direction, and a
+// changed order holds from the next frame on.
+TEST(Playback, FollowsAChosenFrame) {
+  Playback playback;
+  playback.start(PlaybackMode::PingPong, 5, every(100), 0);
+  playback.advance(100);
+  playback.advance(200);  // frame 2, going forward
+  playback.follow(3, 5);
+  EXPECT_EQ(playback.frame(), 3);
+  EXPECT_EQ(playback.nextDue(), 300);
+  EXPECT_EQ(framesShown(playback, 3), (std::vector<int>{3, 4, 3, 2}));
+  playback.follow(9, 2);  // fewer frames now: the last one
+  EXPECT_EQ(playback.frame(), 1);
+  playback.setMode(PlaybackMode::Once);
+  EXPECT_TRUE(playback.advance(playback.nextDue()));
+  EXPECT_FALSE(playback.running());
+  EXPECT_THROW(playback.follow(0, 0), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace qorl

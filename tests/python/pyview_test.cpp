@@ -316,6 +316,26 @@ TEST_F(PyView, CopiesAreIndependentAndStoringCopies) {
   )");
 }
 
+// A frame may have "duration" (whole milliseconds): it reads back as an
+// int, can be set, removed and carried in copies; 100 is its meaning when
+// absent.
+TEST_F(PyView, FrameDurationIsAnOptionalCheckedKey) {
+  run(R"(
+s = make(); frame = s.animations[0][1]
+assert "duration" not in frame and frame.get("duration", 100) == 100
+frame["duration"] = 40
+assert frame["duration"] == 40 and type(frame["duration"]) is int
+s.animations[0].append(dict(frame, duration=65535))
+del frame["duration"]
+assert "duration" not in frame
+)");
+  const qorl::List& frames = cxx(eval("s"))->animations()[0].asList();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(qorl::recordField(frames[2], "duration"), Value(65535));
+  EXPECT_EQ(frames[1].asDict().find(std::string("duration")), nullptr);
+  EXPECT_NO_THROW(cxx(eval("s"))->validate());
+}
+
 TEST_F(PyView, RecordOperations) {
   run(R"(
     s = make()
@@ -378,6 +398,13 @@ TEST_F(PyView, RefusedChangesRaiseAndChangeNothing) {
       {"sub.clear()", PyExc_TypeError, "keeps"},
       {"sub.update(x=1, y='no')", PyExc_TypeError, "field 'y'"},
       {"frame['extraX'] = b'1'", PyExc_TypeError, "frame field 'extraX'"},
+      {"frame['duration'] = 0", PyExc_ValueError, "'duration' is 1 to 65535 milliseconds, not 0"},
+      {"frame['duration'] = 65536", PyExc_ValueError, "not 65536"},
+      {"frame['duration'] = 2**70", PyExc_ValueError, "'duration' is 1 to 65535"},
+      {"frame['duration'] = 40.0", PyExc_TypeError, "'duration' takes an int (milliseconds), not float"},
+      {"frame['duration'] = True", PyExc_TypeError, "not bool"},
+      {"anim.append(dict(anim[0], duration='40'))", PyExc_TypeError, "'duration' takes an int"},
+      {"anim[0] = dict(anim[0], duration=-1)", PyExc_ValueError, "not -1"},
       {"frame['subframes'] = 5", PyExc_TypeError, "list of subframe records must be a list, not int"},
       {"frame['subframes'] = [subframe(), {'x': 1}]", PyExc_KeyError, "needs 'y', 'imageNum'"},
       {"frame['subframes'] = [subframe(scaleY='big')]", PyExc_TypeError, "at ['subframes'][0]['scaleY']"},

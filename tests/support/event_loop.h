@@ -1,7 +1,8 @@
 // For tests with toolkit windows (the shared GUI main() has an event loop
 // running): pump(ms) and pumpUntil(done) serve events; click(window, point)
 // is a real pointer click and typeOn(window, key, modifiers) a real key
-// press, both through the X server.
+// press, both through the X server; pressKeyOn(window, key, modifiers) a
+// real key press with `window` focused.
 //
 // A real modal dialog would wait for a user nobody plays: the shared GUI
 // main() fails the test and answers Cancel in its place, unless the test
@@ -65,6 +66,19 @@ inline void typeOn(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
   pump(50);
   sim.Char(key, modifiers);
   pump(200);
+}
+
+// A real key press on `window` itself: its top-level raised, the pointer
+// over it (the X server sends keys where the pointer is) and the window
+// focused; then serves the events it caused.
+inline void pressKeyOn(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
+  wxGetTopLevelParent(window)->Raise();
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->GetScreenPosition() + wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
+  window->SetFocus();
+  pump(60);
+  sim.Char(key, modifiers);
+  pump(60);
 }
 
 // How many AllowModalDialogs are alive (read by the shared GUI main()).
