@@ -4,11 +4,13 @@
 // the same run times the ideal (4000 ms) and a plain repeating 40 ms wxTimer
 // counting 100 ticks, whose lateness adds up. Needs a display:
 //   xvfb-run -a build/bench/ui/bench_playback
+#include <wx/evtloop.h>
 #include <wx/wx.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "editor/actions.h"
 #include "editor/mainframe.h"
@@ -29,13 +31,17 @@ void pump() {
   while (wxTheApp->Pending()) wxTheApp->Dispatch();
 }
 
-// One animation of kFrames frames of kFrameMs, each a default subframe.
+// One animation of kFrames frames of kFrameMs, each a default subframe
+// showing the one picture.
 std::shared_ptr<qorl::Sprite> timedDocument() {
   auto sprite = std::make_shared<qorl::Sprite>();
   sprite->setAttr("images", qorl::Value::list());
-  sprite->setAttr("rgbaImages", qorl::Value::list());
+  // One white RGBA pixel, the picture every frame shows.
+  qorl::Value pixel = qorl::Value::tuple(
+      {qorl::Value(int64_t{1}), qorl::Value(int64_t{1}), qorl::Value::bytes(std::string(4, '\xff'))});
+  sprite->setAttr("rgbaImages", qorl::Value::list({pixel}));
   sprite->setAttr("nImages", qorl::Value(int64_t{0}));
-  sprite->setAttr("ntextures", qorl::Value(int64_t{0}));
+  sprite->setAttr("ntextures", qorl::Value(int64_t{1}));
   qorl::List frames;
   for (int i = 0; i < kFrames; ++i) {
     qorl::Value frame = qorl::Sprite::_getEmptyFrame();
@@ -71,6 +77,10 @@ double repeatingTimer() {
 int main(int argc, char** argv) {
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) return 1;
+  // Timers fire only while an event loop is active; Dispatch() serves it.
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto* frame = new qorlMainFrame(nullptr);
   frame->Show();
   for (int i = 0; i < 500 && !frame->glcanvas->MakeCurrent(); ++i) {

@@ -198,7 +198,9 @@ TEST_F(TimingGui, KeysInTheListsAndTheView) {
   // (Focusing the editor selects its text, so each character replaces it.)
   for (int key : {int(','), int('.'), int(WXK_HOME), int(WXK_LEFT)}) {
     pressKeyOn(editor, key);
-    if (key < 128) EXPECT_EQ(editor->GetValue(), wxString(wxUniChar(key)));
+    if (key < 128) {
+      EXPECT_EQ(editor->GetValue(), wxString(wxUniChar(key)));
+    }
   }
   EXPECT_EQ(shownFrame(), shown);
   EXPECT_EQ(position(), std::make_pair(int64_t{0}, int64_t{0}));
