@@ -60,7 +60,8 @@ TEST_F(MainFrameTest, ToolbarControlsFitTheWindow) {
     SCOPED_TRACE("window width " + std::to_string(width));
     frame->SetSize(wxSize(width, 400));
     settled(width == 800 ? 200 : 0);
-    expectInside(100);
+    // Four play tools leave the slider about 78 pixels at the default width.
+    expectInside(72);
     if (width == 800) {
       EXPECT_EQ(frame->frameslider->GetSize().x, 200);
     }
