@@ -43,6 +43,13 @@ enum CommandId : int {
   ID_MENU_MOVE_FORWARD = 2011,
   ID_MENU_MOVE_BACKWARD = 2012,
   ID_INSERT_INBETWEENS = 2050,
+  ID_ADD_PICTURES = 2200,
+  ID_REPLACE_PICTURE = 2201,
+  ID_EXPORT_PICTURE = 2202,
+  ID_DUPLICATE_IMAGE = 2203,
+  ID_REMOVE_IMAGE = 2204,
+  ID_REMOVE_UNUSED_IMAGES = 2205,
+  ID_SELECT_IMAGE_USES = 2206,
   // Later menus take ids of their own ranges, outside the original ones:
   // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
   // Open Recent 2300-2309; toolbar additions between the play tools (35).

@@ -240,7 +240,7 @@ void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<Me
 
 TEST_F(MainFrameTest, MenusWithoutPlugins) {
   wxMenuBar* bar = frame->menubar;
-  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
   const int sep = wxID_SEPARATOR;
   expectMenu(bar, 0, "&File",
              {{10, "&Open\tCtrl+O", "Open a file"},
@@ -271,14 +271,24 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {sep, "", ""},
               {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action"},
               {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action"}});
-  expectMenu(bar, 2, "&Plugins",
+  expectMenu(bar, 2, "&Images",
+             {{2200, "Add pictures...", "Add picture files to the document as RGBA images"},
+              {2201, "Replace picture...", "Give the chosen image the pixels of a picture file"},
+              {2202, "Export picture...", "Write the chosen image to a PNG file"},
+              {sep, "", ""},
+              {2203, "Duplicate", "Add a copy of the chosen image"},
+              {2204, "Remove", "Remove the chosen image when no subframe uses it"},
+              {2205, "Remove unused images", "Remove every image that no subframe uses"},
+              {sep, "", ""},
+              {2206, "Select uses", "Go to the next subframe that shows the chosen image"}});
+  expectMenu(bar, 3, "&Plugins",
              {{301, "Repeat last command", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {3000, "Reload all plugins", ""}});
-  expectMenu(bar, 3, "&Help", {{sep, "", ""}});
+  expectMenu(bar, 4, "&Help", {{sep, "", ""}});
 }
 
 // Ctrl+O and Ctrl+S typed on the main window reach the Open and Save
