@@ -330,7 +330,9 @@ auto imageErrors(Body&& body) -> decltype(body()) {
   try {
     return body();
   } catch (const std::system_error& e) {
-    PyErr_SetObject(PyExc_OSError, py::make_tuple(e.code().value(), e.what()).ptr());
+    // OSError(errno, text) makes the subclass for the number (FileNotFoundError...).
+    const py::object error = py::handle(PyExc_OSError)(e.code().value(), e.what());
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
   } catch (const qorl::SpriteError& e) {
     PyErr_SetString(PyExc_ValueError, e.what());
   } catch (const qorl::pictures::PictureError& e) {

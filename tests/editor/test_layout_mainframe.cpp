@@ -14,6 +14,7 @@
 #include "render/scene.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/view_pixels.h"
 
 using namespace qorl::test;
 using qorl::Value;
@@ -362,32 +363,6 @@ TEST_F(MainFrameTest, CommandsWithoutDocumentChangeNothing) {
   EXPECT_EQ(frame->openAsked, 1);
   EXPECT_EQ(frame->sprite, nullptr);
 }
-
-namespace {
-
-// Draws the view's scene into its back buffer, as a repaint does, and reads
-// the pixel at the centre of the view.
-std::array<unsigned char, 4> drawAndReadCentre(qorlMainFrame* frame) {
-  std::array<unsigned char, 4> px{};
-  if (!frame->glcanvas->MakeCurrent()) {
-    ADD_FAILURE() << "no GL context";
-    return px;
-  }
-  if (!frame->glcanvas->inited) {
-    frame->glcanvas->inited = true;
-    frame->glcanvas->InitGL();
-  }
-  const wxSize size = frame->glcanvas->GetClientSize();
-  glViewport(0, 0, size.GetWidth(), size.GetHeight());
-  qorl::beginScenePicture(frame->glcanvas->zoom);
-  frame->draw();
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(size.GetWidth() / 2, size.GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  return px;
-}
-
-}  // namespace
 
 // draw shows the current frame of the current animation, and nothing when
 // there is no document or the current animation has no frames.
