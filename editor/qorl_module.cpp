@@ -345,58 +345,76 @@ py::tuple imagePair(qorl::ImageRef image) { return py::make_tuple(image.rgba, im
 
 void bindImageCommands(py::class_<WindowFace, FacePtr>& cls) {
   using qorl::ImageRef;
-  cls.def("addImages", [](const WindowFace& w, py::iterable paths) {
-    std::vector<std::string> files;
-    for (py::handle path : paths) files.push_back(fsBytes(path));
-    qorlMainFrame& frame = w.get();
-    std::vector<ImageRef> added;
-    imageErrors([&] {
-      frame.session.editImages("Add pictures", [&](qorl::Sprite& document) {
-        added = qorl::pictures::addImagesFromFiles(document, files);
-      });
-    });
-    py::list pairs;
-    for (ImageRef image : added) pairs.append(imagePair(image));
-    return pairs;
-  });
-  cls.def("replaceImage", [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
-    qorlMainFrame& frame = w.get();
-    const std::string file = fsBytes(path);
-    imageErrors([&] {
-      frame.session.editImages("Replace picture", [&](qorl::Sprite& document) {
-        qorl::pictures::replaceImageFromFile(document, ImageRef{rgba, imageNum}, file);
-      });
-    });
-  });
-  cls.def("exportImage", [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
-    qorlMainFrame& frame = w.get();
-    const std::string file = fsBytes(path);
-    imageErrors([&] {
-      if (!frame.sprite) throw qorl::SpriteError("no document is open");
-      qorl::pictures::exportImage(*frame.sprite, ImageRef{rgba, imageNum}, file);
-    });
-  });
-  cls.def("duplicateImage", [](const WindowFace& w, int rgba, int64_t imageNum) {
-    qorlMainFrame& frame = w.get();
-    return imagePair(imageErrors([&] { return frame.session.duplicateImage(ImageRef{rgba, imageNum}); }));
-  });
-  cls.def("removeImage", [](const WindowFace& w, int rgba, int64_t imageNum) {
-    qorlMainFrame& frame = w.get();
-    imageErrors([&] { frame.session.removeImage(ImageRef{rgba, imageNum}); });
-  });
+  cls.def(
+      "addImages",
+      [](const WindowFace& w, py::iterable paths) {
+        std::vector<std::string> files;
+        for (py::handle path : paths) files.push_back(fsBytes(path));
+        qorlMainFrame& frame = w.get();
+        std::vector<ImageRef> added;
+        imageErrors([&] {
+          frame.session.editImages("Add pictures", [&](qorl::Sprite& document) {
+            added = qorl::pictures::addImagesFromFiles(document, files);
+          });
+        });
+        py::list pairs;
+        for (ImageRef image : added) pairs.append(imagePair(image));
+        return pairs;
+      },
+      py::arg("paths"));
+  cls.def(
+      "replaceImage",
+      [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
+        qorlMainFrame& frame = w.get();
+        const std::string file = fsBytes(path);
+        imageErrors([&] {
+          frame.session.editImages("Replace picture", [&](qorl::Sprite& document) {
+            qorl::pictures::replaceImageFromFile(document, ImageRef{rgba, imageNum}, file);
+          });
+        });
+      },
+      py::arg("rgba"), py::arg("imageNum"), py::arg("path"));
+  cls.def(
+      "exportImage",
+      [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
+        qorlMainFrame& frame = w.get();
+        const std::string file = fsBytes(path);
+        imageErrors([&] {
+          if (!frame.sprite) throw qorl::SpriteError("no document is open");
+          qorl::pictures::exportImage(*frame.sprite, ImageRef{rgba, imageNum}, file);
+        });
+      },
+      py::arg("rgba"), py::arg("imageNum"), py::arg("path"));
+  cls.def(
+      "duplicateImage",
+      [](const WindowFace& w, int rgba, int64_t imageNum) {
+        qorlMainFrame& frame = w.get();
+        return imagePair(imageErrors([&] { return frame.session.duplicateImage(ImageRef{rgba, imageNum}); }));
+      },
+      py::arg("rgba"), py::arg("imageNum"));
+  cls.def(
+      "removeImage",
+      [](const WindowFace& w, int rgba, int64_t imageNum) {
+        qorlMainFrame& frame = w.get();
+        imageErrors([&] { frame.session.removeImage(ImageRef{rgba, imageNum}); });
+      },
+      py::arg("rgba"), py::arg("imageNum"));
   cls.def("removeUnusedImages", [](const WindowFace& w) {
     qorlMainFrame& frame = w.get();
     return imageErrors([&] { return frame.session.removeUnusedImages(); });
   });
-  cls.def("imageUses", [](const WindowFace& w, int rgba, int64_t imageNum) {
-    qorlMainFrame& frame = w.get();
-    py::list uses;
-    for (const qorl::ImageUse& use : imageErrors([&] {
-           return frame.session.imageUses(ImageRef{rgba, imageNum});
-         }))
-      uses.append(py::make_tuple(use.animation, use.frame, use.subframe));
-    return uses;
-  });
+  cls.def(
+      "imageUses",
+      [](const WindowFace& w, int rgba, int64_t imageNum) {
+        qorlMainFrame& frame = w.get();
+        py::list uses;
+        for (const qorl::ImageUse& use : imageErrors([&] {
+               return frame.session.imageUses(ImageRef{rgba, imageNum});
+             }))
+          uses.append(py::make_tuple(use.animation, use.frame, use.subframe));
+        return uses;
+      },
+      py::arg("rgba"), py::arg("imageNum"));
 }
 
 void bindWindow(py::module_& m) {
