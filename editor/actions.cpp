@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editor/handler_guard.h"
+#include "editor/image_commands.h"
 #include "editor/mainframe.h"
 #include "editor/toolbar_images.h"
 #include "pluginhost/plugin_module.h"
@@ -125,8 +126,17 @@ const std::vector<MenuAction>& playbackSpeedActions() {
   return actions;
 }
 
+// The image command table's entries (image_commands.h), each on the
+// window's chosen image.
 const std::vector<MenuAction>& imagesMenuActions() {
-  static const std::vector<MenuAction> actions = {};
+  static const std::vector<MenuAction> actions = [] {
+    std::vector<MenuAction> entries;
+    for (const ImageCommand& command : imageCommands())
+      entries.push_back(command.label ? MenuAction{command.id, command.label, command.help,
+                                                   &qorlMainFrame::imagesMenu, "imagesMenu"}
+                                      : separator());
+    return entries;
+  }();
   return actions;
 }
 

@@ -48,6 +48,13 @@ enum CommandId : int {
   // View > Playback speed: one id a speed, in the order of
   // EditorSession::kPlaybackSpeeds.
   ID_PLAYBACK_SPEED_FIRST = 2130,
+  ID_ADD_PICTURES = 2200,
+  ID_REPLACE_PICTURE = 2201,
+  ID_EXPORT_PICTURE = 2202,
+  ID_DUPLICATE_IMAGE = 2203,
+  ID_REMOVE_IMAGE = 2204,
+  ID_REMOVE_UNUSED_IMAGES = 2205,
+  ID_SELECT_IMAGE_USES = 2206,
   // Later menus take ids of their own ranges, outside the original ones:
   // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
   // Open Recent 2300-2309; toolbar additions between the play tools (35).

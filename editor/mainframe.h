@@ -210,6 +210,35 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void updateImageDialog();
   void imageSelect(int id);
 
+  // ---- images: the Images menu, drops (image_commands.cpp, file_drop.cpp) --
+  // The image the Images menu acts on: the current subframe's texture
+  // index; -1 when it shows none.
+  int chosenImage();
+  // The commands of the image command table (image_commands.h), each on
+  // texture index `textureIndex`: one undo step each, file dialogs answered
+  // from the dialog answer queue, failures said in a message with nothing
+  // changed. Add pictures and Remove unused images take no index.
+  void addPicturesCommand(int textureIndex = -1);
+  void replaceImageCommand(int textureIndex);
+  void exportImageCommand(int textureIndex);
+  void duplicateImageCommand(int textureIndex);
+  void removeImageCommand(int textureIndex);
+  void removeUnusedImagesCommand(int textureIndex = -1);
+  void selectUsesCommand(int textureIndex);
+  // An Images menu entry: its command on chosenImage().
+  void imagesMenu(wxCommandEvent& event);
+  // Appends the pictures as Add pictures does; when one cannot be read,
+  // says so and adds none (false).
+  bool addPictureFiles(const std::vector<std::string>& paths);
+  // Dropped files: a ".sprite" file (the first) is opened as Open does,
+  // unsaved changes asked about first; otherwise the files are added as
+  // pictures. False when nothing was taken.
+  bool dropFiles(const std::vector<std::string>& paths);
+  // A thumbnail's label, "#3 · 5 uses", and its context menu (shown over
+  // `window` at `where`, in its coordinates).
+  wxString imageLabel(size_t textureIndex);
+  void showImageContextMenu(wxWindow* window, int textureIndex, const wxPoint& where);
+
   // ---- plugins ------------------------------------------------------------
   void pluginmenu(wxCommandEvent& event);
   void pluginmenuRepeat(wxCommandEvent& event);
@@ -244,7 +273,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void selectionMoved(int from, int to) override;
   void paramsChanged() override;
   void displayChanged() override { updateDisplay(); }
-  void imagesChanged() override { updateImageDialog(); }
+  void imagesChanged() override;  // the image list made again, taking drops
   void documentStateChanged() override;
   void playbackChanged() override;
   void playbackSpeedChanged() override;
@@ -254,6 +283,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void releaseDrawing(qorl::Sprite& document) override;
 
   void buildToolbar();
+  void setUpFileDrops();
   void showDisplayWindow(bool inFront);
   void startUp();  // after the first repaint: recovery offer, start file
   void offerRecovery();

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/image_usage.h"
 #include "editor/save_changes.h"
 #include "model/document_history.h"
+#include "model/image_edits.h"
 #include "model/playback.h"
 #include "model/sprite.h"
 #include "model/value.h"
@@ -210,6 +212,25 @@ class EditorSession {
   // nothing changed, without a next frame or for a wrong count or easing.
   void insertInbetweens(int count, const std::string& easing);
 
+  // ---- images (the Images menu; session_images.cpp) -------------------------
+  // Each runs as one undo step and throws SpriteError without a document or
+  // for an image that does not exist. After a change the textures are made
+  // again and the image list, the parameters and the view follow.
+  // `edit` changes the document's images (the picture files' side, which
+  // needs the toolkit); when it throws, nothing stays changed.
+  void editImages(const std::string& label, const std::function<void(Sprite&)>& edit);
+  ImageRef duplicateImage(ImageRef image);
+  // Refused with a SpriteError naming the first use while a subframe shows it.
+  void removeImage(ImageRef image);
+  int64_t removeUnusedImages();
+  std::vector<ImageUse> imageUses(ImageRef image) const;
+  // Goes to the first subframe after the current one (in document order,
+  // around to the start) that shows `image`, chosen in the subframe list;
+  // false when no subframe shows it.
+  bool showNextUse(ImageRef image);
+  // The image list's label of texture `texture`: "#3 \u00b7 5 uses".
+  std::string imageLabel(int64_t texture);
+
   // ---- playback ---------------------------------------------------------------------
   // Each frame stays for its own duration divided by the speed; due times
   // count from the start, so a late tick does not delay the frames after it.
@@ -296,6 +317,8 @@ class EditorSession {
   bool keyStep_ = false;
   long long lastKeyMove_ = 0;
   std::array<int, 3> keyStepTarget_{};  // animation, frame, subframe moved
+
+  ImageUsage imageUsage_;  // use counts of the images, for their labels
 
   std::unique_ptr<RecoveryStore> recovery_;
   uint64_t recoveryState_ = 0;       // history state the copy holds

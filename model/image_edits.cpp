@@ -114,6 +114,17 @@ std::vector<ImageUse> imageUses(const Sprite& sprite, ImageRef image) {
   return uses;
 }
 
+std::vector<int64_t> textureUseCounts(const Sprite& sprite) {
+  const int64_t nImages = static_cast<int64_t>(sprite.images().size());
+  std::vector<int64_t> counts(static_cast<size_t>(nImages) + sprite.rgbaImages().size(), 0);
+  forEachSubframe(sprite, [&](const Value& subframe, const ImageUse&) {
+    int64_t texture = 0;
+    if (subframeTexture(subframe, nImages, &texture) && static_cast<uint64_t>(texture) < counts.size())
+      ++counts[static_cast<size_t>(texture)];
+  });
+  return counts;
+}
+
 std::string describeUses(const std::vector<ImageUse>& uses) {
   const ImageUse& first = uses.front();
   std::string text = "used by animation " + std::to_string(first.animation + 1) + ", frame " +

@@ -44,6 +44,9 @@ ImageRef imageAtTexture(const Sprite& sprite, int64_t texture);
 
 // Every subframe showing `image`, in document order.
 std::vector<ImageUse> imageUses(const Sprite& sprite, ImageRef image);
+// How many subframes show each texture index, 0 to ntextures - 1 (one pass
+// over the document).
+std::vector<int64_t> textureUseCounts(const Sprite& sprite);
 // "used by animation 2, frame 5, subframe 1 and 3 more" (counted from 1);
 // `uses` must not be empty.
 std::string describeUses(const std::vector<ImageUse>& uses);

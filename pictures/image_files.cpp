@@ -106,7 +106,8 @@ std::string paletteIndices(const Picture& picture, const std::string& palette) {
 }
 
 void exportImage(const Sprite& sprite, ImageRef image, const std::string& path) {
-  if (image.rgba) return savePicture(path, imagePicture(sprite, image));
+  // A PNG whatever the name ends with: the name is the user's to choose.
+  if (image.rgba) return replaceFile(path, encodePicture(imagePicture(sprite, image), PictureFormat::Png));
   const Triple t = parts(imageTriple(sprite, image));
   replaceFile(path, indexedPng(t.width, t.height, *t.pixels, sprite.pal()));
 }

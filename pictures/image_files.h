@@ -26,7 +26,8 @@ Picture imagePicture(const Sprite& sprite, ImageRef image);
 // pixel with alpha of kOpaqueAlpha or more, 0 for the others.
 std::string paletteIndices(const Picture& picture, const std::string& palette);
 
-// The image as a PNG file, replaced only by a complete file.
+// The image as a PNG file (whatever the name's extension), replaced only by
+// a complete file.
 void exportImage(const Sprite& sprite, ImageRef image, const std::string& path);
 // The picture in `path` becomes the image's pixels (its size may change).
 // Nothing changes when the file cannot be read.

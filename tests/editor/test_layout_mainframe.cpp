@@ -14,6 +14,7 @@
 #include "render/scene.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/view_pixels.h"
 
 using namespace qorl::test;
 using qorl::Value;
@@ -241,7 +242,7 @@ void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<Me
 
 TEST_F(MainFrameTest, MenusWithoutPlugins) {
   wxMenuBar* bar = frame->menubar;
-  ASSERT_EQ(bar->GetMenuCount(), 5u);
+  ASSERT_EQ(bar->GetMenuCount(), 6u);
   const int sep = wxID_SEPARATOR;
   expectMenu(bar, 0, "&File",
              {{10, "&Open\tCtrl+O", "Open a file"},
@@ -275,14 +276,24 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action"}});
   // The View menu's entries have tests of their own.
   EXPECT_EQ(str(bar->GetMenuLabel(2)), "&View");
-  expectMenu(bar, 3, "&Plugins",
+  expectMenu(bar, 3, "&Images",
+             {{2200, "Add pictures...", "Add picture files to the document as RGBA images"},
+              {2201, "Replace picture...", "Give the chosen image the pixels of a picture file"},
+              {2202, "Export picture...", "Write the chosen image to a PNG file"},
+              {sep, "", ""},
+              {2203, "Duplicate", "Add a copy of the chosen image"},
+              {2204, "Remove", "Remove the chosen image when no subframe uses it"},
+              {2205, "Remove unused images", "Remove every image that no subframe uses"},
+              {sep, "", ""},
+              {2206, "Select uses", "Go to the next subframe that shows the chosen image"}});
+  expectMenu(bar, 4, "&Plugins",
              {{301, "Repeat last command", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {sep, "", ""},
               {3000, "Reload all plugins", ""}});
-  expectMenu(bar, 4, "&Help", {{sep, "", ""}});
+  expectMenu(bar, 5, "&Help", {{sep, "", ""}});
 }
 
 // Ctrl+O and Ctrl+S typed on the main window reach the Open and Save
@@ -356,32 +367,6 @@ TEST_F(MainFrameTest, CommandsWithoutDocumentChangeNothing) {
   EXPECT_EQ(frame->openAsked, 1);
   EXPECT_EQ(frame->sprite, nullptr);
 }
-
-namespace {
-
-// Draws the view's scene into its back buffer, as a repaint does, and reads
-// the pixel at the centre of the view.
-std::array<unsigned char, 4> drawAndReadCentre(qorlMainFrame* frame) {
-  std::array<unsigned char, 4> px{};
-  if (!frame->glcanvas->MakeCurrent()) {
-    ADD_FAILURE() << "no GL context";
-    return px;
-  }
-  if (!frame->glcanvas->inited) {
-    frame->glcanvas->inited = true;
-    frame->glcanvas->InitGL();
-  }
-  const wxSize size = frame->glcanvas->GetClientSize();
-  glViewport(0, 0, size.GetWidth(), size.GetHeight());
-  qorl::beginScenePicture(frame->glcanvas->zoom);
-  frame->draw();
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(size.GetWidth() / 2, size.GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  return px;
-}
-
-}  // namespace
 
 // draw shows the current frame of the current animation, and nothing when
 // there is no document or the current animation has no frames.

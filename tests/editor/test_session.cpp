@@ -505,5 +505,123 @@ TEST_F(SessionTest, RecoverySchedule) {
   EXPECT_FALSE(std::filesystem::exists(s.recovery()->copyPath()));
 }
 
+// ---- images -------------------------------------------------------------------
+
+// Two palette and two RGBA images; animation 1 has two frames of two
+// subframes, animation 2 one frame of one. The subframes show textures
+// 3, 2 / 3, none / 2; textures 0 and 1 are unused.
+DocumentBuilder fourImages() {
+  DocumentBuilder builder;
+  builder.paletteImage(1, 1, "\x01").paletteImage(1, 1, "\x02");
+  builder.rgbaImage(1, 1, test::solidRgba(1, 1, {1, 2, 3, 255}));
+  builder.rgbaImage(1, 1, test::solidRgba(1, 1, {4, 5, 6, 255}));
+  builder.animations({2, 1}, 2);
+  return builder;
+}
+
+class SessionImages : public SessionTest {
+ protected:
+  void SetUp() override {
+    auto doc = fourImages().shared();
+    const int64_t shown[][3] = {{3, 0, 0}, {0, 1, 0}, {3, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    int i = 0;
+    for (Value& anim : doc->animations())
+      for (Value& frame : anim.asList()) {
+        List& subs = recordField(frame, "subframes").asList();
+        if (subs.size() > 1 && &anim != &doc->animations()[0]) subs.pop_back();
+        for (Value& sub : subs) {
+          recordField(sub, "imageNum") = Value(shown[i][0]);
+          recordField(sub, "rgba") = Value(shown[i][1]);
+          ++i;
+        }
+      }
+    session.setDocument(doc);
+  }
+  int64_t imageNum(int a, int f, int sub) {
+    return recordField(subframe(session, a, f, sub), "imageNum").asInt();
+  }
+};
+
+// Each edit is one step, followed by new textures and a new image list, and
+// so is its undo; a refused or failed edit leaves no step and no change.
+TEST_F(SessionImages, EditsAreStepsThatUndo) {
+  const Value before = stateOf(*session.document());
+  try {
+    session.removeImage({1, 0});
+    ADD_FAILURE() << "removed an image in use";
+  } catch (const SpriteError& e) {
+    EXPECT_STREQ(e.what(), "the image is used by animation 1, frame 1, subframe 2 and 1 more");
+  }
+  EXPECT_THROW(session.editImages("Fail",
+                                  [](Sprite& s) {
+                                    s.images().clear();
+                                    throw std::runtime_error("cannot read");
+                                  }),
+               std::runtime_error);
+  window.refuseTextures = true;
+  EXPECT_THROW(session.duplicateImage({0, 0}), std::runtime_error);
+  window.refuseTextures = false;
+  EXPECT_EQ(stateOf(*session.document()), before);
+  EXPECT_FALSE(session.canUndo());
+
+  const int lists = window.imageLists, prepared = window.prepared;
+  session.removeImage({0, 0});
+  EXPECT_EQ(session.document()->nImages(), 1);
+  EXPECT_EQ(imageNum(0, 0, 0), 2);  // texture 3 is now texture 2
+  EXPECT_EQ(imageNum(0, 0, 1), 0);  // RGBA image 0, counted from the RGBA images
+  EXPECT_EQ(window.imageLists, lists + 1);
+  EXPECT_GT(window.prepared, prepared);
+  EXPECT_EQ(session.duplicateImage({0, 0}), (ImageRef{0, 1}));
+  EXPECT_EQ(imageNum(0, 0, 0), 3);
+  EXPECT_EQ(session.history().undoSteps(), 2u);
+  session.undo();
+  session.undo();
+  EXPECT_EQ(stateOf(*session.document()), before);
+  EXPECT_EQ(window.imageLists, lists + 4);
+
+  EXPECT_EQ(session.removeUnusedImages(), 2);  // textures 0 and 1
+  EXPECT_EQ(session.removeUnusedImages(), 0);
+  EXPECT_EQ(session.history().undoSteps(), 1u);
+  EXPECT_EQ(imageNum(0, 0, 0), 1);
+  EXPECT_EQ(imageNum(1, 0, 0), 0);
+
+  session.closeDocument();
+  EXPECT_THROW(session.removeUnusedImages(), SpriteError);
+}
+
+// Select uses: the next subframe showing the image after the current one,
+// across frames and animations, and round to the first.
+TEST_F(SessionImages, ShowNextUseGoesRound) {
+  const struct { int anim, frame, row; } expected[] = {{1, 1, 2}, {2, 1, 1}, {1, 1, 2}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(session.showNextUse({1, 0}));  // texture 2
+    EXPECT_EQ(session.animationNumber(), e.anim);
+    EXPECT_EQ(session.frameNumber(), e.frame);
+    EXPECT_EQ(session.row(), e.row);
+    EXPECT_EQ(session.frameMax(), e.anim == 1 ? 2 : 1);
+  }
+  ASSERT_TRUE(session.showNextUse({1, 1}));  // texture 3: frame 1, then frame 2
+  EXPECT_EQ(session.frameNumber(), 2);
+  EXPECT_EQ(session.row(), 1);
+  EXPECT_FALSE(session.showNextUse({0, 0}));
+  EXPECT_THROW(session.showNextUse({0, 7}), SpriteError);
+}
+
+// The image list's labels, counted once and again after any change.
+TEST_F(SessionImages, UsageLabels) {
+  const struct {
+    int64_t texture, uses;
+    const char* label;
+  } cases[] = {{3, 5, "#3 \xC2\xB7 5 uses"}, {3, 1, "#3 \xC2\xB7 1 use"}, {4, 0, "#4 \xC2\xB7 unused"}};
+  for (const auto& c : cases) EXPECT_EQ(imageUsageLabel(c.texture, c.uses), c.label);
+
+  EXPECT_EQ(session.imageLabel(2), "#2 \xC2\xB7 2 uses");
+  EXPECT_EQ(session.imageLabel(0), "#0 \xC2\xB7 unused");
+  EXPECT_EQ(session.imageLabel(9), "#9 \xC2\xB7 unused");
+  session.imageSelect(0);  // the current subframe (texture 3) now shows texture 0
+  EXPECT_EQ(session.imageLabel(0), "#0 \xC2\xB7 1 use");
+  EXPECT_EQ(session.imageLabel(3), "#3 \xC2\xB7 1 use");
+}
+
 }  // namespace
 }  // namespace qorl

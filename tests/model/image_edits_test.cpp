@@ -107,6 +107,8 @@ TEST(ImageEdits, UsesAreFoundAndNamedFromOne) {
   EXPECT_EQ(uses, (std::vector<ImageUse>{{0, 0, 3}, {0, 0, 6}}));
   EXPECT_EQ(describeUses(uses), "used by animation 1, frame 1, subframe 4 and 1 more");
   EXPECT_EQ(describeUses({{1, 4, 0}}), "used by animation 2, frame 5, subframe 1");
+  // Numbers that name no image (6, and RGBA 4.0) are counted nowhere.
+  EXPECT_EQ(textureUseCounts(sprite), (std::vector<int64_t>{1, 1, 1, 2, 2, 2}));
   EXPECT_THAT(
       [&] {
         removeImage(sprite, {1, 0});

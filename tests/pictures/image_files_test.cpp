@@ -69,6 +69,9 @@ TEST(ImageFiles, ExportsComeBackAsDrawn) {
 
   exportImage(sprite, {1, 0}, dir.path("rgba.png"));
   EXPECT_EQ(loadPicture(dir.path("rgba.png")).rgba, solidRgba(2, 1, {9, 8, 7, 128}));
+  // A PNG whatever the name says.
+  exportImage(sprite, {1, 0}, dir.path("rgba.bmp"));
+  EXPECT_EQ(test::readFile(dir.path("rgba.bmp")).substr(1, 3), "PNG");
   EXPECT_THROW(exportImage(sprite, {1, 1}, dir.path("none.png")), SpriteError);
 }
 

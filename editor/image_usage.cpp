@@ -1,0 +1,28 @@
+#include "editor/image_usage.h"
+
+#include "model/change_count.h"
+#include "model/image_edits.h"
+
+namespace qorl {
+
+std::string imageUsageLabel(int64_t texture, int64_t uses) {
+  const std::string number = "#" + std::to_string(texture) + " \xC2\xB7 ";  // a middle dot
+  if (uses == 0) return number + "unused";
+  return number + std::to_string(uses) + (uses == 1 ? " use" : " uses");
+}
+
+int64_t ImageUsage::count(const Sprite& sprite, int64_t texture) {
+  // Any change to any document bumps the count, so equal counts mean the
+  // numbers still hold; the image count guards against another document
+  // made at the same address.
+  const size_t textures = sprite.images().size() + sprite.rgbaImages().size();
+  if (counted_ != &sprite || changes_ != changeCount() || counts_.size() != textures) {
+    counts_ = textureUseCounts(sprite);
+    counted_ = &sprite;
+    changes_ = changeCount();
+  }
+  if (texture < 0 || static_cast<uint64_t>(texture) >= counts_.size()) return 0;
+  return counts_[static_cast<size_t>(texture)];
+}
+
+}  // namespace qorl
