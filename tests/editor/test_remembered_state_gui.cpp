@@ -147,14 +147,14 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
 
 TEST(RememberedPlaces, APlaceOffTheScreenComesBackOnIt) {
   qorl::EditorSettings settings;
-  settings.setWindowPlace("main", {5000, 4000, 300, 200});
+  settings.setWindowPlace("main", {5000, 4000, 360, 240});
   settings.save(qorl::EditorSettings::defaultPath());
   auto* frame = new TestFrame();
   frame->Show();
   pump(50);
   const wxRect screen = wxDisplay(0u).GetClientArea();
   EXPECT_TRUE(screen.Contains(frame->GetRect())) << frame->GetRect().x << "," << frame->GetRect().y;
-  EXPECT_EQ(frame->GetSize(), wxSize(300, 200));
+  EXPECT_EQ(frame->GetSize(), wxSize(360, 240));
   frame->Destroy();
   pump(20);
 }
