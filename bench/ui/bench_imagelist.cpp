@@ -2,10 +2,11 @@
 //  - BM_UpdateImageDialog/N: updateImageDialog on a document of N images,
 //    up to the end of the list's first paint; per_image should stay about
 //    the same from 500 to 4,000 images.
-//  - BM_Open/4000: Open of the 4,000-image document in the real main window
-//    (read, textures, lists, image list and the first paint of both), next
-//    to BM_ReferenceReadAndTextures/4000: reading the same file and making
-//    its textures, without any window work.
+//  - BM_Open/4000/{0,1}: Open of the 4,000-image document in the real main
+//    window (read, textures, lists, history, image list and the first paint
+//    of the view and the list) into an empty window and in place of an open
+//    document, next to BM_ReferenceReadAndTextures/4000: reading the same
+//    file and making its textures, without any window work.
 //
 // Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
 #include <GL/gl.h>
@@ -82,10 +83,20 @@ std::string documentFile(int images) {
   return path;
 }
 
+// Open into an empty window (/0: the document closed, outside the time,
+// before each Open) and in place of the same document already open (/1:
+// its textures released and its history dropped as part of Open).
 void BM_Open(benchmark::State& state) {
   const std::string path = documentFile(int(state.range(0)));
+  const bool replacing = state.range(1) != 0;
   qorlMainFrame* frame = openWindow();
   for (auto _ : state) {
+    if (!replacing) {
+      state.PauseTiming();
+      frame->session.closeDocument();
+      pump();
+      state.ResumeTiming();
+    }
     frame->loadFile(path);
     frame->glcanvas->RedrawGL();
     glFinish();
@@ -97,7 +108,7 @@ void BM_Open(benchmark::State& state) {
   reportPerImage(state);
   closeWindow(frame);
 }
-BENCHMARK(BM_Open)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Open)->Args({4000, 0})->Args({4000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference for BM_Open: the same file read and its textures made, in a GL
 // context of the same kind, released afterwards (outside the time).
