@@ -1,17 +1,13 @@
 // The image list dialog and the main window's two operations on it.
-#include "editor/imagelist.h"
-
 #include <wx/image.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
-#include <algorithm>
 #include <cstring>
 
-#include "editor/clickable_bitmap.h"
+#include "editor/imagelist.h"
 #include "editor/mainframe.h"
-#include "editor/scrolled_panel.h"
 #include "editor/thumbnail.h"
+#include "editor/thumbnail_strip.h"
 
 namespace {
 
@@ -25,31 +21,60 @@ wxBitmap bitmapOf(const qorl::Thumbnail& thumbnail) {
   return wxBitmap(image);
 }
 
+// The document may have lost the image since the list was built (a plugin
+// changes it in place): it then shows as a damaged one.
+wxBitmap bitmapOf(const qorl::Sprite& sprite, size_t k) {
+  try {
+    return bitmapOf(qorl::thumbnailOf(sprite, static_cast<int64_t>(k)));
+  } catch (const qorl::SpriteError&) {
+    return wxBitmap(wxImage(1, 1, true));
+  }
+}
+
+// `count` consecutive ids from the same counter as wxNewId, clear of the
+// toolkit's own range, so that every list gets ids no earlier list had.
+// The thumbnails are no windows: the ids only name them.
+std::vector<wxWindowID> reserveIds(size_t count) {
+  std::vector<wxWindowID> ids;
+  if (count == 0) return ids;
+  wxWindowID first = wxNewId();
+  const auto last = [&] { return static_cast<int64_t>(first) + static_cast<int64_t>(count) - 1; };
+  if (first <= wxID_HIGHEST && last() >= wxID_LOWEST) {
+    wxRegisterId(wxID_HIGHEST);
+    first = wxNewId();
+  }
+  wxRegisterId(static_cast<wxWindowID>(last()));
+  ids.resize(count);
+  for (size_t k = 0; k < count; ++k) ids[k] = first + static_cast<wxWindowID>(k);
+  return ids;
+}
+
 }  // namespace
 
 qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                             const wxSize& size, const std::vector<wxBitmap>& bitmaps)
-    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
-  auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
-  panel = new qorlScrolledPanel(this, wxID_ANY, wxSUNKEN_BORDER);
-  sizer = new wxBoxSizer(wxHORIZONTAL);
-  parent->bmpid.clear();
-  for (size_t count = 0; count < bitmaps.size(); ++count) {
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    const wxWindowID bitmapId = wxNewId();
-    auto* thumbnail = new qorlClickableBitmap(panel, bitmapId, bitmaps[count],
-                                              [parent](int clicked) { parent->imageSelect(clicked); });
-    parent->bmpid.push_back(bitmapId);
-    column->Add(thumbnail, 0, wxALIGN_CENTER);
-    column->Add(new wxStaticText(panel, wxID_ANY, wxString::Format("#%zu", count)), 1, wxEXPAND);
-    sizer->Add(column, 1, wxEXPAND);
+                             const wxSize& size, std::shared_ptr<const qorl::Sprite> sprite)
+    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE), sprite_(std::move(sprite)) {
+  const size_t count = sprite_->images().size() + sprite_->rgbaImages().size();
+  std::vector<wxSize> sizes(count);
+  for (size_t k = 0; k < count; ++k) {
+    const qorl::ThumbnailSize s = qorl::thumbnailSizeOf(*sprite_, static_cast<int64_t>(k));
+    sizes[k] = wxSize(s.width, s.height);
   }
-  panel->SetSizer(sizer);
-  panel->SetAutoLayout(true);
-  panel->SetupScrolling(20);
+  parent->bmpid = reserveIds(count);
+
+  auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
+  toolRow = new wxBoxSizer(wxHORIZONTAL);
+  dialogSizer->Add(toolRow, 0, wxEXPAND);
+  const qorl::Sprite* shown = sprite_.get();
+  panel = new qorlThumbnailStrip(
+      this, std::move(sizes), [shown](size_t k) { return bitmapOf(*shown, k); }, labelOf);
+  const wxWindowID firstId = count ? parent->bmpid.front() : wxID_NONE;
+  panel->onLeftClick = [parent, firstId](int k) { parent->imageSelect(firstId + k); };
+  panel->onContextMenu = [this](int k, const wxPoint& where) {
+    if (onContextMenu) onContextMenu(k, where);
+  };
   dialogSizer->Add(panel, 1, wxEXPAND);
   SetSizer(dialogSizer);
-  SetAutoLayout(true);
   Layout();
   // Closing from the title bar only hides it; the next document set-up
   // replaces it.
@@ -63,15 +88,20 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
   });
 }
 
+void qorlImageList::refreshLabels() { panel->refreshLabels(); }
+
+int qorlImageList::chosenImage() const { return panel->chosen(); }
+
+void qorlImageList::chooseImage(int textureIndex) { panel->choose(textureIndex); }
+
+void qorlImageList::scrollToImage(int textureIndex) {
+  if (textureIndex >= 0 && static_cast<size_t>(textureIndex) < panel->count())
+    panel->scrollTo(static_cast<size_t>(textureIndex));
+}
+
 // Without a document (after Close) there is no image list at all, as before
 // the first document.
 void qorlMainFrame::updateImageDialog() {
-  std::vector<wxBitmap> bitmaps;
-  if (sprite) {
-    const int64_t textures = static_cast<int64_t>(sprite->images().size() + sprite->rgbaImages().size());
-    bitmaps.reserve(static_cast<size_t>(textures));
-    for (int64_t k = 0; k < textures; ++k) bitmaps.push_back(bitmapOf(qorl::thumbnailOf(*sprite, k)));
-  }
   if (dialog) {
     keepImageListPlace();
     dialog->Hide();
@@ -82,7 +112,7 @@ void qorlMainFrame::updateImageDialog() {
   if (!sprite) return;
   const wxRect rect = imageListPlace();
   const wxPoint place = rect.GetPosition();
-  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, rect.GetSize(), bitmaps);
+  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, rect.GetSize(), sprite);
   dialog->Show();
   // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
   // display window, and then takes a move to the place it already records
@@ -91,8 +121,11 @@ void qorlMainFrame::updateImageDialog() {
   dialog->Move(place);
 }
 
+// The ids are one block in image order: found by subtraction, checked
+// against the list.
 void qorlMainFrame::imageSelect(int id) {
-  const auto found = std::find(bmpid.begin(), bmpid.end(), id);
-  if (found == bmpid.end()) return;
-  session.imageSelect(found - bmpid.begin());
+  if (bmpid.empty()) return;
+  const int64_t k = static_cast<int64_t>(id) - bmpid.front();
+  if (k < 0 || k >= static_cast<int64_t>(bmpid.size()) || bmpid[static_cast<size_t>(k)] != id) return;
+  session.imageSelect(k);
 }

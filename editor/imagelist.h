@@ -1,25 +1,58 @@
 // The image list: a modeless dialog showing every image of the document as
 // a thumbnail at its natural size, in one scrolled row in texture-index
-// order, each with "#" and its texture index under it. Clicking a thumbnail
-// calls the main window's imageSelect with the thumbnail's id.
+// order, each with a label under it ("#" and its texture index unless
+// labelOf says otherwise). Clicking a thumbnail chooses it and calls the
+// main window's imageSelect with the thumbnail's id.
+//
+// The row is one window that paints the thumbnails in view
+// (qorlThumbnailStrip), so a document of thousands of images opens as fast
+// as one of a few. Each thumbnail still has its own id, reserved as one
+// contiguous block and listed in the main window's bmpid in image order;
+// imageSelect takes any of them, drawn yet or not.
 #pragma once
 
-#include <wx/bitmap.h>
 #include <wx/dialog.h>
 
-#include <vector>
+#include <functional>
+#include <memory>
+
+#include "model/sprite.h"
 
 class qorlMainFrame;
-class qorlScrolledPanel;
+class qorlThumbnailStrip;
 class wxBoxSizer;
 
 class qorlImageList : public wxDialog {
  public:
-  // Fills `parent`'s bmpid with the thumbnails' ids, in order.
-  qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                const std::vector<wxBitmap>& bitmaps = {});
+  // Shows the images of `sprite`, which the list keeps alive while it shows
+  // it; fills `parent`'s bmpid with the thumbnails' ids, in order.
+  qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, std::shared_ptr<const qorl::Sprite> sprite);
 
-  qorlScrolledPanel* panel = nullptr;
-  wxBoxSizer* sizer = nullptr;  // the panel's row of thumbnails
+  qorlThumbnailStrip* panel = nullptr;  // the scrolled row of thumbnails
+  // An empty row above the thumbnails, for tools that act on the images.
+  wxBoxSizer* toolRow = nullptr;
+
+  // The text under thumbnail k; "#k" while unset. Call refreshLabels after
+  // changing it or what it answers: the labels (and the widths of their
+  // columns) are read again, the thumbnails' bitmaps are kept.
+  std::function<wxString(size_t textureIndex)> labelOf;
+  void refreshLabels();
+
+  // The chosen image, drawn framed: the last one clicked (left or right) or
+  // chosen here; -1 for none (an index naming no image chooses none).
+  int chosenImage() const;
+  void chooseImage(int textureIndex);
+
+  // Called on a right click on a thumbnail (once it is chosen) and on the
+  // menu key (for the chosen thumbnail), with the point to show a menu at in
+  // the panel's client coordinates (panel->PopupMenu(menu, where)).
+  std::function<void(int textureIndex, const wxPoint& where)> onContextMenu;
+
+  // Scrolls the row so that the thumbnail of that image shows; an index
+  // naming no image does nothing.
+  void scrollToImage(int textureIndex);
+
+ private:
+  std::shared_ptr<const qorl::Sprite> sprite_;
 };

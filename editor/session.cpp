@@ -264,12 +264,11 @@ void EditorSession::redo() {
 // After undo, redo or a roll-back: the current animation, frame and row
 // stay where they still exist.
 void EditorSession::showRestored(bool imagesChanged) {
-  if (imagesChanged) {
-    observer_.prepareDrawing(*document_);
-    observer_.imagesChanged();
-  }
+  if (imagesChanged) observer_.prepareDrawing(*document_);
   const List& anims = std::as_const(*document_).animations();
+  // Set-up rebuilds the image list itself: once, not twice.
   if (anims.empty()) return showNewDocument();
+  if (imagesChanged) observer_.imagesChanged();
   const int a = std::clamp(animIndex(), 0, static_cast<int>(anims.size()) - 1);
   setAnimationRange(1, static_cast<int>(anims.size()));
   setAnimationNumber(a + 1);

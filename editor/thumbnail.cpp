@@ -101,20 +101,48 @@ Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba) {
   return t;
 }
 
-Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
+namespace {
+
+// The record of texture index k, its palette (null for an RGBA image or a
+// missing palette) and whether it is an indexed image.
+struct TextureEntry {
+  ImageEntry image;
+  bool indexed = false;
+  const std::string* pal = nullptr;
+};
+
+TextureEntry textureEntry(const Sprite& sprite, int64_t k) {
   const List& indexed = sprite.images();
   const List& rgba = sprite.rgbaImages();
   const int64_t n = static_cast<int64_t>(indexed.size());
   if (k < 0 || k >= n + static_cast<int64_t>(rgba.size()))
     throw SpriteError("texture index " + std::to_string(k) + " names no image");
-  if (k < n) {
-    const ImageEntry e = entryOf(indexed[k]);
-    if (!e.pixels || !sprite.has("pal") || !sprite.attr("pal").isBytes()) return {};
-    return paletteThumbnail(e.width, e.height, *e.pixels, sprite.pal());
-  }
-  const ImageEntry e = entryOf(rgba[k - n]);
+  if (k >= n) return {entryOf(rgba[k - n]), false, nullptr};
+  TextureEntry entry{entryOf(indexed[k]), true, nullptr};
+  if (sprite.has("pal") && sprite.attr("pal").isBytes()) entry.pal = &sprite.pal();
+  return entry;
+}
+
+}  // namespace
+
+Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
+  const TextureEntry t = textureEntry(sprite, k);
+  const ImageEntry& e = t.image;
   if (!e.pixels) return {};
-  return rgbaThumbnail(e.width, e.height, *e.pixels);
+  if (!t.indexed) return rgbaThumbnail(e.width, e.height, *e.pixels);
+  if (!t.pal) return {};
+  return paletteThumbnail(e.width, e.height, *e.pixels, *t.pal);
+}
+
+// The same checks as paletteThumbnail and rgbaThumbnail make before they
+// make any pixels.
+ThumbnailSize thumbnailSizeOf(const Sprite& sprite, int64_t k) {
+  const TextureEntry t = textureEntry(sprite, k);
+  const ImageEntry& e = t.image;
+  if (!e.pixels) return {};
+  if (t.indexed && (!t.pal || t.pal->size() < 1024)) return {};
+  if (!holdsPixels(e.width, e.height, e.pixels->size(), t.indexed ? 1 : 4)) return {};
+  return thumbnailSize(e.width, e.height);
 }
 
 }  // namespace qorl

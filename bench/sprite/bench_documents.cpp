@@ -57,6 +57,15 @@ Sprite pixelHeavySprite() {
   return s;
 }
 
+Sprite manySmallImagesSprite(int count) {
+  Sprite s = baseSprite(0, count, 32);
+  Value anim = Sprite::_getEmptyAnim();
+  Value& sub = recordField(anim.asList()[0], "subframes").asList()[0];
+  recordField(sub, "rgba") = 1;
+  s.animations().push_back(anim);
+  return s;
+}
+
 Sprite structureHeavySprite() {
   Sprite s = baseSprite(10, 0, 0);
   List& anims = s.animations();

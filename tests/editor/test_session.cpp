@@ -339,6 +339,60 @@ TEST_F(SessionTest, EveryCommandIsOneUndoStep) {
   }
 }
 
+// Each way a document's images change rebuilds the image list exactly once
+// (a rebuild costs a pass over every image).
+TEST_F(SessionTest, TheImageListIsRebuiltOncePerChange) {
+  TempDir dir;
+  const std::string path = dir.path("images.sprite");
+  writeSpriteFile(DocumentBuilder().rgbaImage(1, 1, std::string(4, '\x7f')).animations({2}).build(), path);
+  const auto replaceImages = [&](bool dropAnimations) {
+    session.runStep("images", [&] {
+      session.document()->rgbaImages().push_back(session.document()->rgbaImages().at(0));
+      if (dropAnimations) session.document()->animations().clear();
+    });
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"open", [&] { session.openFile(path); }},
+      {"importer's result",
+       [&] {
+         session.runStep("import", [&] {
+           open(DocumentBuilder().rgbaImage(1, 1, std::string(4, '\0')).animations({1}));
+         });
+       }},
+      {"undo", [&] { session.undo(); }},
+      {"redo", [&] { session.redo(); }},
+      {"rolled back",
+       [&] {
+         EXPECT_THROW(session.runStep(
+                          "fails",
+                          [&] {
+                            replaceImages(false);
+                            throw std::runtime_error("plugin error");
+                          },
+                          true),
+                      std::runtime_error);
+       }},
+      {"a step that leaves no animation, undone",
+       [&] {
+         replaceImages(true);
+         session.undo();
+       }},
+      {"redone", [&] { session.redo(); }},
+      {"close", [&] { session.closeDocument(); }},
+  };
+  session.openFile(path);
+  replaceImages(false);
+  session.undo();
+  for (const auto& c : cases) {
+    window.imageLists = 0;
+    c.change();
+    EXPECT_EQ(window.imageLists, 1) << c.name;
+  }
+}
+
 TEST_F(SessionTest, UndoKeepsThePositionWhereItStillExists) {
   open(DocumentBuilder().animations({1, 3}, 3));
   session.setAnimationNumber(2);

@@ -112,6 +112,33 @@ TEST(Thumbnail, TextureIndicesCountPaletteImagesFirst) {
   EXPECT_THAT([&] { thumbnailOf(s, -1); }, test::FailsWith<SpriteError>("names no image"));
 }
 
+// The image list lays out every image from its size alone: that size is the
+// one the thumbnail has once made, damaged images included.
+TEST(Thumbnail, SizeWithoutPixelsMatchesTheThumbnail) {
+  Sprite s = DocumentBuilder()
+                 .paletteImage(3, 2, std::string(6, '\x01'))
+                 .paletteImage(2, 2, "\x01\x02\x03")  // one index short
+                 .rgbaImage(2, 1, test::solidRgba(2, 1, {1, 2, 3, 255}))
+                 .rgbaImage(1, 2, std::string(7, '\0'))  // one byte short
+                 .rgbaImage(1, 1, test::solidRgba(1, 1, {1, 2, 3, 255}))
+                 .rgbaImage(1, 1, test::solidRgba(1, 1, {1, 2, 3, 255}))
+                 .build();
+  s.rgbaImages()[2] = Value::tuple({Value(1.0), Value(1), Value::bytes(std::string(4, '\0'))});  // real width
+  s.rgbaImages()[3] = Value(7);                                                                  // no record
+  EXPECT_EQ(thumbnailSizeOf(s, 2).width, 2);
+  EXPECT_EQ(thumbnailSizeOf(s, 0).width, 3);
+  for (const bool withPalette : {true, false}) {
+    if (!withPalette) s.setAttr("pal", Value::bytes(std::string(1020, '\0')));
+    for (int64_t k = 0; k < 6; ++k) {
+      const Thumbnail t = thumbnailOf(s, k);
+      const ThumbnailSize size = thumbnailSizeOf(s, k);
+      EXPECT_EQ(size.width, t.width) << k << (withPalette ? "" : " short palette");
+      EXPECT_EQ(size.height, t.height) << k << (withPalette ? "" : " short palette");
+    }
+  }
+  EXPECT_THAT([&] { thumbnailSizeOf(s, 6); }, test::FailsWith<SpriteError>("texture index 6"));
+}
+
 // Pixels of a huge image without allocating them: zero pages, mapped only
 // where they are read.
 class UntouchedPixels {

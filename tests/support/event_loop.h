@@ -41,15 +41,16 @@ bool pumpUntil(Pred done, int ms = 2000) {
   return true;
 }
 
-// A real left click through the X server at `point` (client coordinates of
-// `window`), then serves the events it caused.
-inline void click(wxWindow* window, wxPoint point) {
+// A real click (left unless `button` says otherwise) through the X server
+// at `point` (client coordinates of `window`), then serves the events it
+// caused.
+inline void click(wxWindow* window, wxPoint point, int button = wxMOUSE_BTN_LEFT) {
   wxGetTopLevelParent(window)->Raise();
   pump(20);
   wxUIActionSimulator sim;
   sim.MouseMove(window->ClientToScreen(point));
   pump(20);
-  sim.MouseClick();
+  sim.MouseClick(button);
   pump(50);
 }
 

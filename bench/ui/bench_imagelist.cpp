@@ -1,0 +1,147 @@
+// The image list at scale, on documents of many 32x32 RGBA images:
+//  - BM_UpdateImageDialog/N: updateImageDialog on a document of N images,
+//    up to the end of the list's first paint; per_image should stay about
+//    the same from 500 to 4,000 images.
+//  - BM_Open/4000/{0,1}: Open of the 4,000-image document in the real main
+//    window (read, textures, lists, history, image list and the first paint
+//    of the view and the list) into an empty window and in place of an open
+//    document, next to BM_ReferenceReadAndTextures/4000: reading the same
+//    file and making its textures, without any window work.
+//
+// Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench_documents.h"
+#include "editor/glcanvas.h"
+#include "editor/imagelist.h"
+#include "editor/mainframe.h"
+#include "editor/thumbnail_strip.h"
+#include "format/sprite_file.h"
+#include "render/drawing.h"
+
+namespace {
+
+void pump() {
+  wxTheApp->ProcessPendingEvents();
+  while (wxTheApp->Pending()) wxTheApp->Dispatch();
+  wxTheApp->ProcessIdle();  // deletes the lists destroyed before
+}
+
+qorlMainFrame* openWindow() {
+  qorlMainFrame* frame = create(nullptr);
+  frame->Show();
+  for (int i = 0; i < 400 && !frame->glcanvas->MakeCurrent(); ++i) {
+    pump();
+    wxMilliSleep(5);
+  }
+  return frame;
+}
+
+void closeWindow(qorlMainFrame* frame) {
+  frame->Destroy();
+  pump();
+}
+
+void reportPerImage(benchmark::State& state) {
+  state.counters["per_image"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_UpdateImageDialog(benchmark::State& state) {
+  qorlMainFrame* frame = openWindow();
+  frame->setDocument(std::make_shared<qorl::Sprite>(qorl::bench::manySmallImagesSprite(int(state.range(0)))));
+  pump();
+  for (auto _ : state) {
+    frame->updateImageDialog();
+    frame->dialog->panel->Update();  // its first paint, now
+    state.PauseTiming();
+    pump();
+    state.ResumeTiming();
+  }
+  reportPerImage(state);
+  closeWindow(frame);
+}
+BENCHMARK(BM_UpdateImageDialog)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+std::string documentFile(int images) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("qorl-bench-imagelist-" + std::to_string(images) + ".sprite"))
+                               .string();
+  if (!std::filesystem::exists(path)) qorl::writeSpriteFile(qorl::bench::manySmallImagesSprite(images), path);
+  return path;
+}
+
+// Open into an empty window (/0: the document closed, outside the time,
+// before each Open) and in place of the same document already open (/1:
+// its textures released and its history dropped as part of Open).
+void BM_Open(benchmark::State& state) {
+  const std::string path = documentFile(int(state.range(0)));
+  const bool replacing = state.range(1) != 0;
+  qorlMainFrame* frame = openWindow();
+  for (auto _ : state) {
+    if (!replacing) {
+      state.PauseTiming();
+      frame->session.closeDocument();
+      pump();
+      state.ResumeTiming();
+    }
+    frame->loadFile(path);
+    frame->glcanvas->RedrawGL();
+    glFinish();
+    frame->dialog->panel->Update();
+    state.PauseTiming();
+    pump();
+    state.ResumeTiming();
+  }
+  reportPerImage(state);
+  closeWindow(frame);
+}
+BENCHMARK(BM_Open)->Args({4000, 0})->Args({4000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference for BM_Open: the same file read and its textures made, in a GL
+// context of the same kind, released afterwards (outside the time).
+void BM_ReferenceReadAndTextures(benchmark::State& state) {
+  const std::string path = documentFile(int(state.range(0)));
+  qorlMainFrame* frame = openWindow();
+  frame->glcanvas->MakeCurrent();
+  for (auto _ : state) {
+    auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
+    initDrawing(*doc);
+    glFinish();
+    state.PauseTiming();
+    releaseDrawing(*doc);
+    state.ResumeTiming();
+  }
+  reportPerImage(state);
+  closeWindow(frame);
+}
+BENCHMARK(BM_ReferenceReadAndTextures)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  wxApp::SetInstance(new wxApp());
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "no display\n");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (int images : {4000}) std::filesystem::remove(documentFile(images));
+  wxEntryCleanup();
+  return 0;
+}
