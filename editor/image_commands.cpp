@@ -114,6 +114,7 @@ bool endsWithSprite(const std::string& path) {
 }  // namespace
 
 int qorlMainFrame::chosenImage() {
+  if (dialog && dialog->chosenImage() >= 0) return dialog->chosenImage();
   const int sub = session.currentSubframeIndex();
   if (!sprite || sub < 0) return -1;
   const qorl::Value& subframe = qorl::recordField(*std::as_const(session).currentFrame(), "subframes")
@@ -253,7 +254,4 @@ void qorlMainFrame::showImageContextMenu(wxWindow* window, int textureIndex, con
   window->PopupMenu(menu.get(), where);
 }
 
-void qorlMainFrame::imagesChanged() {
-  updateImageDialog();
-  if (dialog) dialog->SetDropTarget(new qorlFileDrop(this));
-}
+void qorlMainFrame::imagesChanged() { updateImageDialog(); }

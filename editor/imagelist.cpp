@@ -1,10 +1,13 @@
 // The image list dialog and the main window's two operations on it.
+#include "editor/imagelist.h"
+
 #include <wx/image.h>
 #include <wx/sizer.h>
 
 #include <cstring>
 
-#include "editor/imagelist.h"
+#include "editor/file_drop.h"
+#include "editor/image_commands.h"
 #include "editor/mainframe.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
@@ -113,6 +116,16 @@ void qorlMainFrame::updateImageDialog() {
   const wxRect rect = imageListPlace();
   const wxPoint place = rect.GetPosition();
   dialog = new qorlImageList(this, wxID_ANY, "Image list", place, rect.GetSize(), sprite);
+  // The image commands: labels with each image's uses, a tool row and a
+  // context menu acting on the chosen thumbnail, and picture files dropped.
+  dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
+  dialog->refreshLabels();
+  dialog->onContextMenu = [this](int textureIndex, const wxPoint& where) {
+    showImageContextMenu(dialog->panel, textureIndex, where);
+  };
+  qorl::ui::addImageTools(*this, dialog, dialog->toolRow, [this] { return chosenImage(); });
+  dialog->Layout();
+  dialog->SetDropTarget(new qorlFileDrop(this));
   dialog->Show();
   // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
   // display window, and then takes a move to the place it already records

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "editor/actions.h"
+#include "editor/imagelist.h"
 #include "editor/mainframe.h"
 #include "render/drawing.h"
 
@@ -93,6 +94,8 @@ void qorlMainFrame::documentStateChanged() {
   }
   scheduleRecoveryCopy();
   rememberDocumentPath();
+  // A change may move an image's uses ("#3 · 5 uses").
+  if (dialog) dialog->refreshLabels();
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {

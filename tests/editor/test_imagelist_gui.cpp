@@ -122,7 +122,8 @@ TEST_F(ImageList, OneThumbnailPerImageInTextureOrder) {
   EXPECT_FALSE(dialog->IsModal());
 
   ASSERT_EQ(frame->bmpid.size(), 4u);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"#0", "#1", "#2", "#3"}));
+  // Each label gives the image's uses.
+  EXPECT_EQ(labels(), (std::vector<std::string>{"#0 · 2 uses", "#1 · unused", "#2 · unused", "#3 · unused"}));
   const wxSize sizes[] = {{2, 2}, {1, 1}, {2, 1}, {1, 2}};
   int lastX = -1;
   ASSERT_EQ(strip()->count(), 4u);
@@ -213,7 +214,7 @@ TEST_F(ImageList, SecondDocumentReplacesTheDialog) {
   EXPECT_TRUE(frame->dialog->IsShown());
   ASSERT_EQ(frame->bmpid.size(), 1u);
   for (wxWindowID id : oldIds) EXPECT_NE(frame->bmpid[0], id);
-  EXPECT_EQ(labels(), std::vector<std::string>{"#0"});
+  EXPECT_EQ(labels(), std::vector<std::string>{"#0 · 1 use"});
   EXPECT_EQ(pixel(0, 2, 2), (RGB{1, 2, 3}));
 }
 
@@ -276,8 +277,8 @@ TEST_F(ImageList, FourThousandImagesAtBothEnds) {
   ASSERT_EQ(frame->bmpid.size(), 4000u);
   EXPECT_EQ(std::set<wxWindowID>(frame->bmpid.begin(), frame->bmpid.end()).size(), 4000u) << "ids repeat";
   ASSERT_EQ(strip()->count(), 4000u);
-  EXPECT_EQ(strip()->label(0), "#0");
-  EXPECT_EQ(strip()->label(3999), "#3999");
+  EXPECT_EQ(strip()->label(0), wxString::FromUTF8("#0 · 1 use"));
+  EXPECT_EQ(strip()->label(3999), wxString::FromUTF8("#3999 · unused"));
   EXPECT_GT(strip()->labelRect(3999).x, rect(3998).GetRight());
   EXPECT_LT(strip()->bitmapsMade(), 100u) << "thumbnails out of view were made";
 
@@ -342,6 +343,8 @@ TEST_F(ImageList, HooksForImageCommands) {
   qorlImageList* list = frame->dialog;
   EXPECT_EQ(list->chosenImage(), -1);
 
+  list->labelOf = [](size_t k) { return wxString::Format("#%zu", k); };
+  list->refreshLabels();
   const int narrowLabel = strip()->labelRect(1).width;
   const size_t made = strip()->bitmapsMade();
   list->labelOf = [](size_t k) { return wxString::FromUTF8(k % 2 ? "unused" : "5 uses · shown"); };
@@ -389,9 +392,8 @@ TEST_F(ImageList, HooksForImageCommands) {
     EXPECT_EQ(menus.size(), 2u);
   }
 
-  // The tool row: empty, above the thumbnails.
+  // The tool row: above the thumbnails.
   ASSERT_NE(list->toolRow, nullptr);
-  EXPECT_EQ(list->toolRow->GetItemCount(), 0u);
   auto* tool = new wxButton(list, wxID_ANY, "Tool");
   list->toolRow->Add(tool);
   list->Layout();

@@ -3,6 +3,7 @@
 // pixel read back), the image list, and the Python face as plugins call it.
 #include <pybind11/embed.h>
 #include <pybind11/stl.h>
+#include <wx/button.h>
 #include <wx/dnd.h>
 
 #include <string>
@@ -302,3 +303,36 @@ TEST_F(Images, PythonFace) {
 }
 
 }  // namespace
+
+// The image list offers the commands on its chosen thumbnail: its tool row's
+// buttons and the Images menu act on that image rather than on the current
+// subframe's, and the labels follow the uses.
+TEST_F(Images, TheImageListsChosenThumbnailIsWhatTheCommandsActOn) {
+  qorlImageList* list = frame->dialog;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::string(list->labelOf(3).utf8_str()), "#3 · 1 use");
+  EXPECT_EQ(std::string(list->labelOf(0).utf8_str()), "#0 · unused");
+  EXPECT_TRUE(list->onContextMenu) << "no context menu on the thumbnails";
+  EXPECT_NE(list->GetDropTarget(), nullptr);
+
+  // Without a chosen thumbnail, the current subframe's image (#3, used) is
+  // refused; with #1 chosen, the Remove button removes #1.
+  list->chooseImage(1);
+  auto* remove = dynamic_cast<wxButton*>(list->FindWindow(ID_REMOVE_IMAGE));
+  ASSERT_NE(remove, nullptr) << "no Remove tool";
+  wxCommandEvent press(wxEVT_BUTTON, ID_REMOVE_IMAGE);
+  press.SetEventObject(remove);
+  remove->GetEventHandler()->ProcessEvent(press);
+  expectShown(3, kBlue);
+  EXPECT_EQ(pixelsOf(0), std::string(256, '\x05')) << "the other palette image stayed";
+
+  // The rebuilt list chooses nothing: the menu falls back to the subframe's
+  // image, which Duplicate copies.
+  ASSERT_EQ(frame->dialog->chosenImage(), -1);
+  command(frame, ID_DUPLICATE_IMAGE);
+  expectShown(4, kBlue);
+  EXPECT_EQ(pixelsOf(3), pixelsOf(2));
+  EXPECT_EQ(std::string(frame->dialog->labelOf(3).utf8_str()), "#3 · unused");
+  frame->session.undo();
+  expectShown(3, kBlue);
+}
