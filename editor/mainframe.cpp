@@ -69,6 +69,7 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
   init_ctrls(parent);
   rebuildRecentMenu();
   restoreWindowPlaces();
+  restoreViewOptions();
   setUpFileDrops();
   qorl::ui::mainWindowCreated(this);
 }

@@ -302,7 +302,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void rememberDocumentPath();  // the current document's file goes first in Open Recent
   void rebuildRecentMenu();
   void restoreWindowPlaces();
-  void storeWindowPlaces();
+  void storeWindowPlaces();  // with the view options, then saved
+  void restoreViewOptions();
+  void storeViewOptions();
   wxRect imageListPlace() const;  // where the image list opens
   void keepImageListPlace();      // the image list's place, before it goes
   qorl::EditorSettings settings_;

@@ -1,6 +1,6 @@
 // What the main window remembers between runs, through the settings file:
-// File > Open Recent, and where the main, display and image list windows
-// were. A settings file that cannot be read is ignored with one line on
+// File > Open Recent, where the main, display and image list windows were,
+// and the view's options. A settings file that cannot be read is ignored with one line on
 // standard error; one that cannot be written costs the memory, never work.
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -8,6 +8,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "editor/actions.h"
@@ -135,5 +139,43 @@ void qorlMainFrame::storeWindowPlaces() {
     settings_.setWindowPlace(kDisplayWindow, currentPlace(*display));
   keepImageListPlace();
   if (!imageListPlace_.IsEmpty()) settings_.setWindowPlace(kImageListWindow, placeOf(imageListPlace_));
+  storeViewOptions();
   saveSettings();
+}
+
+namespace {
+
+// A number as the settings file keeps it; nothing when it is not one.
+std::optional<double> numberOf(const std::string& text) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  if (!(in >> value) || !in.eof()) return std::nullopt;
+  return value;
+}
+
+std::string textOf(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+// A value this version cannot use (edited by hand, or from a later one)
+// leaves the option at its default.
+void qorlMainFrame::restoreViewOptions() {
+  if (auto speed = settings_.viewOption("playbackSpeed")) {
+    if (auto value = numberOf(*speed)) {
+      try {
+        session.setPlaybackSpeed(*value);
+      } catch (const std::invalid_argument&) {
+      }
+    }
+  }
+}
+
+void qorlMainFrame::storeViewOptions() {
+  settings_.setViewOption("playbackSpeed", textOf(session.playbackSpeed()));
 }

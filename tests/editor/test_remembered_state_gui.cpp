@@ -106,8 +106,8 @@ TEST_F(Remembered, RelativePathsAreRememberedAbsolute) {
   EXPECT_EQ(frame->recentFiles(), (std::vector<std::string>{dir.path("rel.sprite")}));
 }
 
-// The places written when the main window closes are those the next main
-// window takes, kept on screen.
+// The places (and view options) written when the main window closes are
+// those the next main window takes, kept on screen.
 TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   TempDir dir;
   const std::string path = dir.path("doc.sprite");
@@ -121,6 +121,7 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   first->SetSize(120, 90, 460, 380);
   display->SetSize(640, 100, 300, 260);
   first->dialog->SetSize(130, 520, 700, 180);
+  first->session.setPlaybackSpeed(2.0);
   ASSERT_TRUE(pumpUntil([&] { return first->GetRect() == wxRect(120, 90, 460, 380); }));
   ASSERT_TRUE(pumpUntil([&] { return first->dialog->GetRect() == wxRect(130, 520, 700, 180); }));
   first->Close(true);
@@ -136,6 +137,8 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   pump(50);
   EXPECT_EQ(second->GetRect(), wxRect(120, 90, 460, 380));
   EXPECT_EQ(second->glcanvas->GetParent()->GetRect(), wxRect(640, 100, 300, 260));
+  EXPECT_EQ(second->session.playbackSpeed(), 2.0);
+  EXPECT_TRUE(second->menubar->IsChecked(qorl::ui::ID_PLAYBACK_SPEED_FIRST + 3)) << "2x in View > Playback speed";
   second->loadFile(path);
   ASSERT_TRUE(
       pumpUntil([&] { return second->dialog && second->dialog->GetPosition() == wxPoint(130, 520); }));
