@@ -51,4 +51,9 @@ double parseZoom(const std::string& text) {
   return zoom;
 }
 
+TextureFilter parseFilter(const std::string& text) {
+  if (const std::optional<TextureFilter> filter = textureFilterNamed(text)) return *filter;
+  throw UsageError("--filter needs nearest or linear, not \"" + text + "\"");
+}
+
 }  // namespace qorl::cli

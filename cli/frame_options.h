@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "render/drawing.h"
 
 namespace qorl::cli {
 
@@ -18,6 +19,8 @@ struct FrameSize {
 FrameSize parseFrameSize(const std::string& text);
 // Any finite number: a whole number as the view uses, or a fraction.
 double parseZoom(const std::string& text);
+// --filter: "nearest" or "linear".
+TextureFilter parseFilter(const std::string& text);
 // A whole number from `low` to `high`.
 int64_t parseWholeNumber(const std::string& option, const std::string& text, int64_t low, int64_t high);
 

@@ -67,7 +67,7 @@ void oneDocument(const ParsedArgs& parsed, const Command& command) {
                      command.arguments);
 }
 
-// --size and --zoom as given; FrameGeometry fills in what is left out.
+// --size, --zoom and --filter as given; FrameGeometry fills in what is left out.
 FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
                               std::optional<int64_t> animation) {
   std::optional<int> width, height;
@@ -78,7 +78,9 @@ FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
     height = s.height;
   }
   if (const auto z = parsed.option("--zoom")) zoom = parseZoom(*z);
-  return chooseGeometry(sprite, width, height, zoom, animation);
+  FrameGeometry geometry = chooseGeometry(sprite, width, height, zoom, animation);
+  if (const auto filter = parsed.option("--filter")) geometry.filter = parseFilter(*filter);
+  return geometry;
 }
 
 const char* plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
@@ -144,7 +146,7 @@ int runSheet(const Args& args) {
   const Command& command = findCommand("sheet");
   const ParsedArgs parsed = parseArgs(args,
                                       {"-o", "--data", "--size", "--zoom", "--columns", "--pack", "--padding",
-                                       "--extrude", "--max-size", "--format"},
+                                       "--extrude", "--max-size", "--format", "--filter"},
                                       command, {"--power-of-two"});
   oneDocument(parsed, command);
   const std::string sheetPath = required(parsed, "-o", command),
@@ -172,7 +174,7 @@ int runSheet(const Args& args) {
 
 int runGif(const Args& args) {
   const Command& command = findCommand("gif");
-  const ParsedArgs parsed = parseArgs(args, {"-o", "--anim", "--size", "--zoom"}, command);
+  const ParsedArgs parsed = parseArgs(args, {"-o", "--anim", "--size", "--zoom", "--filter"}, command);
   oneDocument(parsed, command);
   const std::string output = required(parsed, "-o", command);
   const int64_t animation =

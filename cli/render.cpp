@@ -16,9 +16,11 @@ namespace qorl::cli {
 
 const char* const kRenderUsage =
     "usage: qorl-sprite render FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z]\n"
-    "       qorl-sprite render FILE --all DIR [--size WxH] [--zoom Z]\n"
+    "                          [--filter nearest|linear]\n"
+    "       qorl-sprite render FILE --all DIR [--size WxH] [--zoom Z] [--filter nearest|linear]\n"
     "Draws frames as the editor's view shows them (animations and frames count from 1;\n"
-    "default size 400x400, zoom 10). --all writes every frame of every animation to DIR.\n";
+    "default size 400x400, zoom 10, linear filtering). --all writes every frame of every\n"
+    "animation to DIR. --filter nearest keeps scaled pixels square.\n";
 
 namespace {
 
@@ -60,6 +62,8 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
       o.frameGiven = true;
     } else if (a == "--zoom") {
       o.geometry.zoom = parseZoom(value());
+    } else if (a == "--filter") {
+      o.geometry.filter = parseFilter(value());
     } else if (a == "--size") {
       const FrameSize size = parseFrameSize(value());
       o.geometry.width = size.width;

@@ -33,7 +33,7 @@ void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<MenuAct
     if (action.submenu) {
       auto* submenu = new wxMenu();
       appendActions(frame, submenu, *action.submenu);
-      menu->AppendSubMenu(submenu, wxString::FromUTF8(action.label), wxString::FromUTF8(action.help));
+      menu->Append(action.id, wxString::FromUTF8(action.label), submenu, wxString::FromUTF8(action.help));
       continue;
     }
     wxMenuItem* item = menu->Append(action.id, wxString::FromUTF8(action.label),
@@ -57,6 +57,28 @@ void appendActions(qorlMainFrame* frame, wxMenu* menu, const std::vector<MenuAct
 void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event) {
   if (action.command) return runCommand(frame.session, *action.command);
   (frame.*action.handler)(event);
+}
+
+namespace {
+
+void syncChecks(qorlMainFrame& frame, wxMenuBar* bar, const std::vector<MenuAction>& actions) {
+  for (const MenuAction& action : actions) {
+    if (action.submenu) syncChecks(frame, bar, *action.submenu);
+    if (!action.checked) continue;
+    if (wxMenuItem* item = bar->FindItem(action.id); item && item->IsCheckable())
+      item->Check(action.checked(frame, action.id));
+  }
+}
+
+void syncBarChecks(qorlMainFrame& frame, wxMenuBar* bar) {
+  for (const auto* table : {&fileMenuActions(), &editMenuActions(), &viewMenuActions(), &imagesMenuActions()})
+    syncChecks(frame, bar, *table);
+}
+
+}  // namespace
+
+void syncMenuChecks(qorlMainFrame& frame) {
+  if (frame.menubar) syncBarChecks(frame, frame.menubar);
 }
 
 const std::vector<MenuAction>& fileMenuActions() {
@@ -103,8 +125,88 @@ const std::vector<MenuAction>& editMenuActions() {
   return actions;
 }
 
+namespace {
+
+// The View menu's check and radio items read the window's view options.
+MenuAction checkEntry(int id, const char* label, const char* help, CommandHandler handler, const char* name,
+                      bool (*checked)(const qorlMainFrame&, int), wxItemKind kind = wxITEM_CHECK) {
+  return MenuAction{id, label, help, handler, name, nullptr, nullptr, kind, nullptr, checked};
+}
+
+MenuAction submenuEntry(int id, const char* label, const char* help, const std::vector<MenuAction>& submenu) {
+  return MenuAction{id, label, help, nullptr, nullptr, nullptr, nullptr, wxITEM_NORMAL, &submenu};
+}
+
+// Radio items "0" to kMaxOnionFrames from `first`, each choosing its number.
+std::vector<MenuAction> onionFrameCounts(int first, CommandHandler handler, const char* name,
+                                         bool (*checked)(const qorlMainFrame&, int)) {
+  static const char* const labels[] = {"&0", "&1", "&2", "&3"};
+  static_assert(std::size(labels) == qorl::kMaxOnionFrames + 1);
+  std::vector<MenuAction> items;
+  for (int n = 0; n <= qorl::kMaxOnionFrames; ++n)
+    items.push_back(checkEntry(first + n, labels[n], "", handler, name, checked, wxITEM_RADIO));
+  return items;
+}
+
+const std::vector<MenuAction>& onionBeforeActions() {
+  static const std::vector<MenuAction> actions = onionFrameCounts(
+      ID_ONION_BEFORE_0, &qorlMainFrame::onionFramesBefore, "onionFramesBefore",
+      [](const qorlMainFrame& f, int id) { return f.viewOptions.framesBefore == id - ID_ONION_BEFORE_0; });
+  return actions;
+}
+
+const std::vector<MenuAction>& onionAfterActions() {
+  static const std::vector<MenuAction> actions = onionFrameCounts(
+      ID_ONION_AFTER_0, &qorlMainFrame::onionFramesAfter, "onionFramesAfter",
+      [](const qorlMainFrame& f, int id) { return f.viewOptions.framesAfter == id - ID_ONION_AFTER_0; });
+  return actions;
+}
+
+bool backgroundChecked(const qorlMainFrame& frame, int id) {
+  using Kind = qorl::ViewBackground::Kind;
+  const Kind kind = frame.viewOptions.background.kind;
+  return id == (kind == Kind::Black          ? ID_BACKGROUND_BLACK
+                : kind == Kind::Checkerboard ? ID_BACKGROUND_CHECKERBOARD
+                                             : ID_BACKGROUND_COLOUR);
+}
+
+const std::vector<MenuAction>& backgroundActions() {
+  static const std::vector<MenuAction> actions = {
+      checkEntry(ID_BACKGROUND_BLACK, "&Black", "Show the frame on black", &qorlMainFrame::chooseBackground,
+                 "chooseBackground", &backgroundChecked, wxITEM_RADIO),
+      checkEntry(ID_BACKGROUND_CHECKERBOARD, "&Checkerboard", "Show the frame on a checkerboard",
+                 &qorlMainFrame::chooseBackground, "chooseBackground", &backgroundChecked, wxITEM_RADIO),
+      checkEntry(ID_BACKGROUND_COLOUR, "C&olour...", "Show the frame on a colour of your choice",
+                 &qorlMainFrame::chooseBackground, "chooseBackground", &backgroundChecked, wxITEM_RADIO),
+  };
+  return actions;
+}
+
+}  // namespace
+
 const std::vector<MenuAction>& viewMenuActions() {
   static const std::vector<MenuAction> actions = {
+      checkEntry(ID_ONION_SKIN, "&Onion skin\tCtrl+K", "Show the frames before and after the current one",
+                 &qorlMainFrame::toggleOnionSkin, "toggleOnionSkin",
+                 [](const qorlMainFrame& f, int) { return f.viewOptions.onionSkin; }),
+      submenuEntry(ID_ONION_BEFORE_MENU, "Frames &before", "How many past frames the onion skin shows",
+                   onionBeforeActions()),
+      submenuEntry(ID_ONION_AFTER_MENU, "Frames &after", "How many future frames the onion skin shows",
+                   onionAfterActions()),
+      separator(),
+      checkEntry(ID_SMOOTH_SCALING, "&Smooth scaling", "Blend pixels when zoomed; off keeps them square",
+                 &qorlMainFrame::toggleSmoothScaling, "toggleSmoothScaling",
+                 [](const qorlMainFrame& f, int) { return f.viewOptions.smoothScaling; }),
+      submenuEntry(ID_BACKGROUND_MENU, "Back&ground", "What the view shows behind the frame",
+                   backgroundActions()),
+      separator(),
+      {ID_ZOOM_IN, "Zoom &in\tCtrl++", "Show the frame larger", &qorlMainFrame::zoomIn, "zoomIn", nullptr,
+       "Ctrl+="},
+      {ID_ZOOM_OUT, "Zoom ou&t\tCtrl+-", "Show the frame smaller", &qorlMainFrame::zoomOut, "zoomOut"},
+      {ID_ZOOM_ACTUAL_SIZE, "Act&ual size\tCtrl+0", "One window pixel per sprite pixel",
+       &qorlMainFrame::actualSize, "actualSize"},
+      {ID_ZOOM_FIT_FRAME, "&Fit frame\tCtrl+9", "Show the whole current frame", &qorlMainFrame::fitFrame,
+       "fitFrame"},
       separator(),
       {wxID_ANY, "Playback speed", "How fast the animation plays", nullptr, nullptr, nullptr, nullptr,
        wxITEM_NORMAL, &playbackSpeedActions()},
@@ -232,6 +334,7 @@ wxMenuBar* buildMenuBar(qorlMainFrame& frame) {
         },
         action.id);
   }
+  syncBarChecks(frame, menubar);
   return menubar;
 }
 

@@ -55,6 +55,21 @@ enum CommandId : int {
   ID_REMOVE_IMAGE = 2204,
   ID_REMOVE_UNUSED_IMAGES = 2205,
   ID_SELECT_IMAGE_USES = 2206,
+  // View menu: onion skin, filtering, background and zoom (2100-2129).
+  ID_ONION_SKIN = 2100,
+  ID_ONION_BEFORE_MENU = 2101,
+  ID_ONION_BEFORE_0 = 2102,  // to 2105: 0 to 3 frames
+  ID_ONION_AFTER_MENU = 2106,
+  ID_ONION_AFTER_0 = 2107,  // to 2110
+  ID_SMOOTH_SCALING = 2111,
+  ID_BACKGROUND_MENU = 2112,
+  ID_BACKGROUND_BLACK = 2113,
+  ID_BACKGROUND_CHECKERBOARD = 2114,
+  ID_BACKGROUND_COLOUR = 2115,
+  ID_ZOOM_IN = 2116,
+  ID_ZOOM_OUT = 2117,
+  ID_ZOOM_ACTUAL_SIZE = 2118,
+  ID_ZOOM_FIT_FRAME = 2119,
   // Later menus take ids of their own ranges, outside the original ones:
   // Edit additions 2050-2099, View 2100-2199, Images 2200-2299, File >
   // Open Recent 2300-2309; toolbar additions between the play tools (35).
@@ -89,6 +104,8 @@ struct MenuAction {
   wxItemKind kind = wxITEM_NORMAL;
   // When given, the entry is a submenu of these entries under `label`.
   const std::vector<MenuAction>* submenu = nullptr;
+  // When given, what a check or radio entry shows (syncMenuChecks).
+  bool (*checked)(const qorlMainFrame& frame, int id) = nullptr;
 };
 
 enum class ToolKind { Tool, Separator, SpinControl, Slider };
@@ -103,6 +120,10 @@ struct ToolAction {
 
 // Runs an entry as choosing it does.
 void runAction(qorlMainFrame& frame, const MenuAction& action, wxCommandEvent& event);
+
+// Gives every check and radio item of the menu bar's tables the state its
+// `checked` reads from the window.
+void syncMenuChecks(qorlMainFrame& frame);
 
 const std::vector<MenuAction>& fileMenuActions();
 const std::vector<MenuAction>& editMenuActions();

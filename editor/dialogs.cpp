@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
@@ -223,6 +224,40 @@ SaveChanges askSaveChanges(wxWindow* parent, const std::string& name) {
     default:
       return SaveChanges::Cancel;
   }
+}
+
+std::optional<std::array<uint8_t, 3>> colourTriple(py::handle value) {
+  if (!py::isinstance<py::tuple>(value) || py::len(value) != 3) return std::nullopt;
+  std::array<uint8_t, 3> colour{};
+  for (size_t i = 0; i < 3; ++i) {
+    py::handle part = PyTuple_GET_ITEM(value.ptr(), static_cast<Py_ssize_t>(i));
+    if (!py::isinstance<py::int_>(part) || py::isinstance<py::bool_>(part)) return std::nullopt;
+    int sign = 0;  // set when the number does not fit a long
+    const long v = PyLong_AsLongAndOverflow(part.ptr(), &sign);
+    if (sign != 0 || v < 0 || v > 255) return std::nullopt;
+    colour[i] = static_cast<uint8_t>(v);
+  }
+  return colour;
+}
+
+std::optional<std::array<uint8_t, 3>> askColour(wxWindow* parent, const std::array<uint8_t, 3>& initial) {
+  if (dialogAnswersLeft()) {
+    py::gil_scoped_acquire gil;
+    const auto answer = takeDialogAnswer();
+    if (answer->is_none()) return std::nullopt;
+    const auto colour = colourTriple(*answer);
+    if (!colour)
+      throw py::value_error(
+          "the queued answer to a colour dialog must be an (r, g, b) tuple of 0..255 or None, not " +
+          std::string(py::repr(*answer)));
+    return colour;
+  }
+  wxColourData data;
+  data.SetColour(wxColour(initial[0], initial[1], initial[2]));
+  wxColourDialog dlg(parent, &data);
+  if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+  const wxColour chosen = dlg.GetColourData().GetColour();
+  return std::array<uint8_t, 3>{chosen.Red(), chosen.Green(), chosen.Blue()};
 }
 
 }  // namespace qorl::ui

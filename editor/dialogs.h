@@ -6,6 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +47,13 @@ bool askYesNo(wxWindow* parent, const std::string& message, const std::string& c
 // position. Nothing for Cancel (None).
 std::optional<size_t> askChoice(wxWindow* parent, const std::string& message, const std::string& caption,
                                 const std::vector<std::string>& choices);
+
+// An (r, g, b) tuple of whole numbers 0..255 (bools refused); nothing for
+// anything else.
+std::optional<std::array<uint8_t, 3>> colourTriple(pybind11::handle value);
+// A colour from the toolkit's colour dialog, starting at `initial`; a
+// queued answer is an (r, g, b) tuple of 0..255 (None is Cancel).
+std::optional<std::array<uint8_t, 3>> askColour(wxWindow* parent, const std::array<uint8_t, 3>& initial);
 
 // "Save changes to NAME?" with the buttons Save, Discard and Cancel. A
 // queued answer is "save", "discard" or "cancel" (None is Cancel).

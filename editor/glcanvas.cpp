@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <limits>
 
 #include "render/scene.h"
 
@@ -13,12 +12,6 @@ namespace {
 
 // One notch of a standard mouse wheel.
 constexpr int64_t kWheelNotch = 120;
-
-int saturatedInt(int64_t v) {
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
 
 // Runs one call into the mediator; what it throws goes to the mediator's
 // report and never escapes into GTK. False when it threw.
@@ -143,18 +136,18 @@ void qorlGLCanvas::wheel(wxMouseEvent& event) {
   // then add them while below one notch), done by division so that a huge
   // rotation costs nothing and cannot overflow.
   int64_t acc = static_cast<int64_t>(wheelacc) - event.GetWheelRotation();
-  int64_t z = zoom;
+  int64_t steps = 0;
   if (acc > kWheelNotch) {
-    const int64_t steps = (acc - kWheelNotch + kWheelNotch - 1) / kWheelNotch;
-    acc -= steps * kWheelNotch;
-    z += steps;
+    const int64_t away = (acc - kWheelNotch + kWheelNotch - 1) / kWheelNotch;
+    acc -= away * kWheelNotch;
+    steps += away;
   }
   if (acc < kWheelNotch) {
-    const int64_t steps = (kWheelNotch - acc + kWheelNotch - 1) / kWheelNotch;
-    acc += steps * kWheelNotch;
-    z -= steps;
+    const int64_t nearer = (kWheelNotch - acc + kWheelNotch - 1) / kWheelNotch;
+    acc += nearer * kWheelNotch;
+    steps -= nearer;
   }
   wheelacc = static_cast<int>(acc);
-  zoom = saturatedInt(z);
+  zoom += static_cast<double>(steps);
   Refresh(false);
 }

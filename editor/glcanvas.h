@@ -49,7 +49,9 @@ class qorlGLCanvas : public wxGLCanvas {
   qorlGLMediator* mediator;
   bool inited = false;
   int wheelacc = 0;
-  int zoom = 10;
+  // Distance of the drawing plane from the eye, in scene units: the wheel
+  // moves it by whole units, the View menu's zoom commands to any distance.
+  double zoom = 10;
 
  private:
   wxGLContext* context_ = nullptr;

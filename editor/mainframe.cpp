@@ -266,14 +266,7 @@ void qorlMainFrame::draw() {
     CallAfter([this] { startUp(); });
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
-  if (!sprite) return;
-  const qorl::List& anims = sprite->animations();
-  const int a = session.animIndex();
-  if (a < 0 || a >= static_cast<int>(anims.size())) return;
-  if (anims[a].asList().empty()) return;
-  // The frame index is not checked here: the drawing decides what an index
-  // past the animation's end shows.
-  qorl::draw(*sprite, a, session.frameIndex());
+  drawViewPicture();
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }

@@ -15,6 +15,7 @@
 #include "editor/glcanvas.h"
 #include "editor/session.h"
 #include "editor/settings.h"
+#include "editor/view_options.h"
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "model/value.h"
@@ -183,6 +184,27 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace = {});
   // Drops the current document (and its textures): the window shows none.
   void closeDocument();
+
+  // ---- View menu (editor/view_commands.cpp) --------------------------------
+  // Window state, not the document's; changed through the setters below,
+  // which show the change in the menu and the view.
+  qorl::ViewOptions viewOptions;
+  void toggleOnionSkin(wxCommandEvent& event);
+  void onionFramesBefore(wxCommandEvent& event);  // the item's id gives the number
+  void onionFramesAfter(wxCommandEvent& event);
+  void toggleSmoothScaling(wxCommandEvent& event);
+  void chooseBackground(wxCommandEvent& event);  // Colour... asks for the colour
+  void zoomIn(wxCommandEvent& event);
+  void zoomOut(wxCommandEvent& event);
+  void actualSize(wxCommandEvent& event);
+  void fitFrame(wxCommandEvent& event);
+  // std::invalid_argument for a count outside 0..kMaxOnionFrames.
+  void setOnionSkin(bool on, int before, int after);
+  void setSmoothScaling(bool on);
+  void setViewBackground(const qorl::ViewBackground& background);
+  void setViewZoom(double zoom);
+  // Background, onion skin and current frame, as the view's repaint draws them.
+  void drawViewPicture();
 
   // ---- File menu: the rest ------------------------------------------------
   void saveAs(wxCommandEvent& event);      // 103: the Save dialog

@@ -425,6 +425,84 @@ void bindImageCommands(py::class_<WindowFace, FacePtr>& cls) {
       py::arg("rgba"), py::arg("imageNum"));
 }
 
+// The View menu's state and the view's picture.
+void bindViewOptions(py::class_<WindowFace, FacePtr>& cls) {
+  cls.def_property(
+      "onionSkin",
+      [](const WindowFace& w) {
+        const qorl::ViewOptions& o = w.get().viewOptions;
+        return o.onionSkin ? py::make_tuple(o.framesBefore, o.framesAfter) : py::make_tuple(0, 0);
+      },
+      [](const WindowFace& w, py::handle value) {
+        qorlMainFrame& frame = w.get();
+        int counts[2] = {-1, -1};
+        if (py::isinstance<py::tuple>(value) && py::len(value) == 2) {
+          for (size_t i = 0; i < 2; ++i) {
+            py::handle n = PyTuple_GET_ITEM(value.ptr(), static_cast<Py_ssize_t>(i));
+            int sign = 0;
+            const long v = py::isinstance<py::int_>(n) && !py::isinstance<py::bool_>(n)
+                               ? PyLong_AsLongAndOverflow(n.ptr(), &sign)
+                               : -1;
+            if (sign == 0 && v >= 0 && v <= qorl::kMaxOnionFrames) counts[i] = static_cast<int>(v);
+          }
+        }
+        if (counts[0] < 0 || counts[1] < 0)
+          throw py::value_error("onionSkin must be a (before, after) pair of whole numbers from 0 to " +
+                                std::to_string(qorl::kMaxOnionFrames) + ", not " +
+                                std::string(py::repr(value)));
+        // (0, 0) turns it off and keeps the counts shown in the menu.
+        if (counts[0] == 0 && counts[1] == 0)
+          frame.setOnionSkin(false, frame.viewOptions.framesBefore, frame.viewOptions.framesAfter);
+        else
+          frame.setOnionSkin(true, counts[0], counts[1]);
+      },
+      "(before, after): how many frames the onion skin shows on each side of the current one, (0, 0) when "
+      "it is off. Settable, 0 to 3 each (ValueError otherwise).");
+  cls.def_property(
+      "smoothScaling", [](const WindowFace& w) { return w.get().viewOptions.smoothScaling; },
+      [](const WindowFace& w, bool on) { w.get().setSmoothScaling(on); },
+      "Whether the view blends pixels when zoomed (linear filtering, the default); False keeps them square.");
+  cls.def_property(
+      "viewBackground",
+      [](const WindowFace& w) -> py::object {
+        const qorl::ViewBackground& b = w.get().viewOptions.background;
+        using Kind = qorl::ViewBackground::Kind;
+        if (b.kind == Kind::Black) return py::str("black");
+        if (b.kind == Kind::Checkerboard) return py::str("checkerboard");
+        return py::make_tuple(b.colour[0], b.colour[1], b.colour[2]);
+      },
+      [](const WindowFace& w, py::handle value) {
+        qorlMainFrame& frame = w.get();
+        qorl::ViewBackground background;
+        if (py::isinstance<py::str>(value) && value.cast<std::string>() == "black") {
+          background.kind = qorl::ViewBackground::Kind::Black;
+        } else if (py::isinstance<py::str>(value) && value.cast<std::string>() == "checkerboard") {
+          background.kind = qorl::ViewBackground::Kind::Checkerboard;
+        } else if (const auto colour = colourTriple(value)) {
+          background.kind = qorl::ViewBackground::Kind::Colour;
+          background.colour = *colour;
+        } else {
+          throw py::value_error(
+              "viewBackground must be \"black\", \"checkerboard\" or an (r, g, b) tuple of "
+              "0..255, not " +
+              std::string(py::repr(value)));
+        }
+        frame.setViewBackground(background);
+      },
+      "What the view shows behind the frame: \"black\" (the default), \"checkerboard\" or an (r, g, b) "
+      "tuple.");
+  cls.def(
+      "grabView",
+      [](const WindowFace& w) {
+        const qorlGLCanvas::Grab grab = w.get().glcanvas->grabPicture();
+        if (grab.width == 0 || grab.height == 0)
+          throw std::runtime_error("the view cannot draw its picture now");
+        return py::make_tuple(grab.width, grab.height, py::bytes(grab.rgba));
+      },
+      "(width, height, rgba) of the view's picture as it is drawn now, rows bottom first: the background, "
+      "the onion skin and the filtering included. RuntimeError when the view cannot draw.");
+}
+
 void bindWindow(py::module_& m) {
   py::class_<WindowFace, FacePtr> cls(
       m, "MainWindow",
@@ -526,6 +604,7 @@ void bindWindow(py::module_& m) {
       py::arg("label"),
       "A context manager: the changes made inside `with window.undoStep(label):` are one undo step; "
       "when the block raises, they are rolled back.");
+  bindViewOptions(cls);
   cls.def(
       "Close", [](const WindowFace& w) { return w.get().Close(); },
       "Closes the main window, which ends the editor; the object raises RuntimeError from then on.");

@@ -176,7 +176,7 @@ Picture FrameRenderer::render(int64_t animation, int64_t frame, const FrameGeome
     beginScenePicture(geometry.zoom);
   }
   try {
-    qorl::draw(impl_->sprite, animation, frame);
+    qorl::draw(impl_->sprite, animation, frame, DrawStyle{geometry.filter});
   } catch (const std::exception& e) {
     throw PictureError("cannot draw animation " + std::to_string(animation + 1) + " frame " +
                        std::to_string(frame + 1) + ": " + e.what());

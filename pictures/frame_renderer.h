@@ -18,6 +18,7 @@
 
 #include "model/sprite.h"
 #include "pictures/picture_io.h"
+#include "render/drawing.h"
 #include "render/frame_extent.h"
 
 namespace qorl::pictures {
@@ -26,12 +27,15 @@ namespace qorl::pictures {
 // perspective from `zoom` (the distance of the drawing plane; the view
 // starts at 400x400, zoom 10), or, when `flatArea` is set, that rectangle of
 // sprite space filling the picture without perspective (as thumbnails are
-// drawn; the zoom is then unused).
+// drawn; the zoom is then unused). `filter` is how texels become picture
+// pixels when images are drawn scaled: linear as the view starts, nearest
+// for hard pixel-art edges.
 struct FrameGeometry {
   int width = 400;
   int height = 400;
   double zoom = 10;
   std::optional<SpriteRect> flatArea;
+  TextureFilter filter = TextureFilter::Linear;
 };
 
 // Largest side of a rendered frame.

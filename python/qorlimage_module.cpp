@@ -65,9 +65,16 @@ const Sprite& documentArgument(py::handle obj, std::shared_ptr<Sprite>& keep) {
   return *keep;
 }
 
+// The size, zoom and filtering of the rendering calls (`filter` is "linear"
+// or "nearest").
 FrameGeometry geometryArgument(const Sprite& sprite, std::optional<int> width, std::optional<int> height,
-                               std::optional<double> zoom, std::optional<int64_t> animation = std::nullopt) {
-  return translated([&] { return chooseGeometry(sprite, width, height, zoom, animation); });
+                               std::optional<double> zoom, const std::string& filter,
+                               std::optional<int64_t> animation = std::nullopt) {
+  const std::optional<TextureFilter> texels = textureFilterNamed(filter);
+  if (!texels) throw py::value_error("filter must be \"linear\" or \"nearest\", not \"" + filter + "\"");
+  FrameGeometry geometry = translated([&] { return chooseGeometry(sprite, width, height, zoom, animation); });
+  geometry.filter = *texels;
+  return geometry;
 }
 
 }  // namespace
@@ -149,17 +156,19 @@ void bindQorlImageModule(py::module_& m) {
       "Each frame stores only the rectangle that changed.");
   m.def(
       "render",
-      [](py::handle document, int64_t animation, int64_t frame, int width, int height, double zoom) {
+      [](py::handle document, int64_t animation, int64_t frame, int width, int height, double zoom,
+         const std::string& filter) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
-        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, filter);
         return py::bytes(
             translated([&] { return FrameRenderer(sprite, geometry).render(animation, frame); }).rgba);
       },
       py::arg("sprite"), py::arg("animation"), py::arg("frame"), py::arg("width") = 400,
-      py::arg("height") = 400, py::arg("zoom") = 10.0,
+      py::arg("height") = 400, py::arg("zoom") = 10.0, py::arg("filter") = "linear",
       "RGBA bytes (bottom row first) of one frame drawn as the view draws it at that size\n"
-      "and zoom. The document is read only; its own textures are left alone.");
+      "and zoom, scaled images filtered \"linear\" (blended) or \"nearest\" (square pixels).\n"
+      "The document is read only; its own textures are left alone.");
   m.def(
       "fit_frames",
       [](py::handle document, std::optional<int64_t> animation) {
@@ -195,27 +204,27 @@ void bindQorlImageModule(py::module_& m) {
   m.def(
       "export_frames",
       [](py::handle document, py::handle folder, const std::string& name, std::optional<int> width,
-         std::optional<int> height, std::optional<double> zoom) {
+         std::optional<int> height, std::optional<double> zoom, const std::string& filter) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string dir = pathArgument(folder);
-        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, filter);
         return translated([&] { return exportFrames(sprite, dir, name, geometry); });
       },
       py::arg("sprite"), py::arg("folder"), py::arg("name"), py::arg("width") = py::none(),
-      py::arg("height") = py::none(), py::arg("zoom") = py::none(),
+      py::arg("height") = py::none(), py::arg("zoom") = py::none(), py::arg("filter") = "linear",
       "Renders every frame of every animation to FOLDER/NAME_aA_fF.png (A, F from 1) and\n"
-      "returns the paths. Size and zoom default to fit_frames(sprite).");
+      "returns the paths. Size and zoom default to fit_frames(sprite); filter as render().");
   m.def(
       "export_sheet",
       [](py::handle document, py::handle sheetPath, py::handle atlasPath, int columns,
          std::optional<int> width, std::optional<int> height, std::optional<double> zoom,
          const std::string& pack, int padding, int extrude, bool powerOfTwo, int maxSize,
-         const std::string& format) {
+         const std::string& format, const std::string& filter) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string sheet = pathArgument(sheetPath), atlas = pathArgument(atlasPath);
-        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, filter);
         SheetOptions options;
         if (pack != "maxrects" && pack != "grid")
           throw py::value_error("pack must be \"maxrects\" or \"grid\", not \"" + pack + "\"");
@@ -236,20 +245,22 @@ void bindQorlImageModule(py::module_& m) {
       py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
       py::kw_only(), py::arg("pack") = "maxrects", py::arg("padding") = 1, py::arg("extrude") = 0,
       py::arg("power_of_two") = false, py::arg("max_size") = kMaxPictureSide, py::arg("format") = "hash",
+      py::arg("filter") = "linear",
       "Renders every frame onto one PNG sheet and writes its JSON atlas (format \"hash\" or\n"
       "\"array\"); returns the sheet's (width, height). pack=\"maxrects\" (the default) trims\n"
       "each frame to its visible pixels, stores identical frames once and packs them,\n"
       "padding pixels apart, edges repeated extrude pixels outward, sides powers of two\n"
       "when asked; pack=\"grid\" puts whole frames in equal cells (columns 0 = about\n"
-      "square). ValueError when the frames do not fit max_size x max_size.");
+      "square); filter as render(). ValueError when the frames do not fit max_size x max_size.");
   m.def(
       "export_gif",
       [](py::handle document, int64_t animation, py::handle path, std::optional<int> delayMs,
-         std::optional<int> width, std::optional<int> height, std::optional<double> zoom) {
+         std::optional<int> width, std::optional<int> height, std::optional<double> zoom,
+         const std::string& filter) {
         std::shared_ptr<Sprite> keep;
         const Sprite& sprite = documentArgument(document, keep);
         const std::string file = pathArgument(path);
-        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, animation);
+        const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, filter, animation);
         translated([&] {
           exportGif(sprite, animation, file, geometry, delayMs);
           return 0;
@@ -257,9 +268,10 @@ void bindQorlImageModule(py::module_& m) {
       },
       py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("delay_ms") = py::none(),
       py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),
+      py::arg("filter") = "linear",
       "Renders one animation to a looping GIF, each frame shown for its own duration (its\n"
       "\"duration\", 100 ms without one), or every frame delay_ms when that is given. Size and\n"
-      "zoom default to fit_frames(sprite, animation).");
+      "zoom default to fit_frames(sprite, animation); filter as render().");
 }
 
 }  // namespace qorl::python

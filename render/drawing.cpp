@@ -212,17 +212,30 @@ void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use)
 
 }  // namespace
 
-void draw(const Sprite& sprite, int64_t nanim, int64_t nframe) {
-  forEachQuad(sprite, nanim, nframe, [](const Quad& quad) {
+std::optional<TextureFilter> textureFilterNamed(std::string_view name) {
+  if (name == "linear") return TextureFilter::Linear;
+  if (name == "nearest") return TextureFilter::Nearest;
+  return std::nullopt;
+}
+
+void draw(const Sprite& sprite, int64_t nanim, int64_t nframe, const DrawStyle& style) {
+  const GLint filter = style.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+  const auto& tint = style.tint;
+  forEachQuad(sprite, nanim, nframe, [filter, &tint](const Quad& quad) {
     const SubframeFields& f = quad.f;
     glBindTexture(GL_TEXTURE_2D, quad.texture);
+    // The filtering belongs to the texture object: set on every draw, as
+    // the view and the picture outputs may each ask for either.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glPushMatrix();
     glScalef(0.02f, 0.02f, 0.0f);
     glTranslatef(static_cast<float>(2.0 * f[kX]), static_cast<float>(2.0 * -f[kY]), 0.0f);
     glScalef(static_cast<float>(f[kScaleX] * quad.sizeX), static_cast<float>(f[kScaleY] * quad.sizeY), 0.0f);
     glBegin(GL_QUADS);
-    glColor4f(static_cast<float>(f[kRed] / 255.0), static_cast<float>(f[kGreen] / 255.0),
-              static_cast<float>(f[kBlue] / 255.0), static_cast<float>(f[kAlpha] / 255.0));
+    glColor4f(static_cast<float>(f[kRed] / 255.0) * tint[0], static_cast<float>(f[kGreen] / 255.0) * tint[1],
+              static_cast<float>(f[kBlue] / 255.0) * tint[2],
+              static_cast<float>(f[kAlpha] / 255.0) * tint[3]);
     // With "direction" 0 the first texel column lies along the right edge:
     // the image is mirrored left to right.
     const float uLeft = f[kDirection] == 0 ? 1.0f : 0.0f;

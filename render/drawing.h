@@ -12,7 +12,10 @@
 // DecodeError naming the texture index or the field.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "render/scene.h"
 
@@ -26,9 +29,25 @@ class Sprite;
 // with the last of them, or by releaseDrawing.
 void initDrawing(Sprite& sprite);
 
+// How texels become pixels when a texture is drawn larger or smaller than
+// its size: Linear blends neighbouring texels (the view's smooth scaling),
+// Nearest takes the nearest one, so that pixel art keeps square pixels at
+// every zoom.
+enum class TextureFilter { Linear, Nearest };
+
+// "linear" or "nearest"; nothing for any other name.
+std::optional<TextureFilter> textureFilterNamed(std::string_view name);
+
+// How a frame is drawn: the filtering, and a colour and opacity that
+// multiply every subframe's own (the onion skin's tinted neighbours).
+struct DrawStyle {
+  TextureFilter filter = TextureFilter::Linear;
+  std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 // Draws frame `nframe` of animation `nanim` (0-based), one textured quad per
 // subframe in list order.
-void draw(const Sprite& sprite, int64_t nanim, int64_t nframe);
+void draw(const Sprite& sprite, int64_t nanim, int64_t nframe, const DrawStyle& style = {});
 
 // Deletes the textures that initDrawing made (never names merely read from
 // a file). Call with the GL context current when the sprite stops being

@@ -48,5 +48,11 @@ def failed(caption, what, error):
     qorl.message("%s failed:\n%s" % (what, reason), caption)
 
 
+def view_filter(window):
+    """How the exporters filter scaled images: as the view does ("nearest"
+    while View > Smooth scaling is off)."""
+    return "linear" if window.smoothScaling else "nearest"
+
+
 def done(window, text):
     window.SetStatusText(text)

@@ -1,6 +1,6 @@
 """Bundled exporter: the current animation as an animated GIF."""
 import qorlimage
-from picture_plugins import GIF, done, export_path, failed, remember, with_extension
+from picture_plugins import GIF, done, export_path, failed, remember, view_filter, with_extension
 
 name = "Export animation as GIF..."
 type = "exporter"
@@ -29,7 +29,7 @@ def saveSprite(window, document, repeated=0):
     path = with_extension(path, ".gif")
     animation = window.animspin.GetValue() - 1
     try:
-        qorlimage.export_gif(document, animation, path)
+        qorlimage.export_gif(document, animation, path, filter=view_filter(window))
     except (OSError, ValueError, RuntimeError) as error:
         failed(name, "Exporting the animation", error)
         return

@@ -2,7 +2,7 @@
 import os
 
 import qorlimage
-from picture_plugins import PNG, done, export_path, failed, remember, stem
+from picture_plugins import PNG, done, export_path, failed, remember, stem, view_filter
 
 name = "Export frames as PNG..."
 type = "exporter"
@@ -25,7 +25,8 @@ def saveSprite(window, document, repeated=0):
     if not path:
         return
     try:
-        written = qorlimage.export_frames(document, os.path.dirname(path) or ".", stem(path))
+        written = qorlimage.export_frames(document, os.path.dirname(path) or ".", stem(path),
+                                           filter=view_filter(window))
     except (OSError, ValueError, RuntimeError) as error:
         failed(name, "Exporting the frames", error)
         return

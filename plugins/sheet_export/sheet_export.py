@@ -3,7 +3,7 @@ import os
 
 import qorl
 import qorlimage
-from picture_plugins import PNG, done, export_path, failed, remember, remembered, with_extension
+from picture_plugins import PNG, done, export_path, failed, remember, remembered, view_filter, with_extension
 
 name = "Export sprite sheet..."
 type = "exporter"
@@ -51,7 +51,7 @@ def saveSprite(window, document, repeated=0):
     sheet = with_extension(path, ".png")
     atlas = os.path.splitext(sheet)[0] + ".json"
     try:
-        width, height = qorlimage.export_sheet(document, sheet, atlas, pack=packing)
+        width, height = qorlimage.export_sheet(document, sheet, atlas, pack=packing, filter=view_filter(window))
     except (OSError, ValueError, RuntimeError) as error:
         failed(name, "Exporting the sprite sheet", error)
         return

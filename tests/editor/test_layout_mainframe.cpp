@@ -9,6 +9,8 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+
 #include "editor/actions.h"
 #include "editor/toolbar_images.h"
 #include "render/scene.h"
@@ -220,11 +222,12 @@ struct MenuEntry {
   const char* help;
 };
 
-void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<MenuEntry>& entries) {
-  SCOPED_TRACE(title);
-  EXPECT_EQ(str(bar->GetMenuLabel(pos)), title);
-  wxMenu* menu = bar->GetMenu(pos);
-  ASSERT_EQ(menu->GetMenuItemCount(), entries.size());
+// The menu's entries; with `start`, its first entries (others may follow).
+void expectMenuItems(wxMenu* menu, const std::vector<MenuEntry>& entries, bool start = false) {
+  if (start)
+    ASSERT_GE(menu->GetMenuItemCount(), entries.size());
+  else
+    ASSERT_EQ(menu->GetMenuItemCount(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const wxMenuItem* item = menu->FindItemByPosition(i);
     SCOPED_TRACE("entry " + std::to_string(i));
@@ -235,6 +238,34 @@ void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<Me
     EXPECT_EQ(item->GetId(), entries[i].id);
     EXPECT_EQ(str(item->GetItemLabel()), entries[i].label);
     EXPECT_EQ(str(item->GetHelp()), entries[i].help);
+  }
+}
+
+void expectMenu(wxMenuBar* bar, int pos, const char* title, const std::vector<MenuEntry>& entries) {
+  SCOPED_TRACE(title);
+  EXPECT_EQ(str(bar->GetMenuLabel(pos)), title);
+  expectMenuItems(bar->GetMenu(pos), entries);
+}
+
+void expectMenuStart(wxMenuBar* bar, int pos, const char* title, const std::vector<MenuEntry>& entries) {
+  SCOPED_TRACE(title);
+  EXPECT_EQ(str(bar->GetMenuLabel(pos)), title);
+  expectMenuItems(bar->GetMenu(pos), entries, true);
+}
+
+// A submenu's entries, and which of its check or radio items are checked.
+void expectSubmenu(wxMenuBar* bar, int id, const std::vector<MenuEntry>& entries, wxItemKind kind,
+                   const std::vector<int>& checked) {
+  SCOPED_TRACE("submenu " + std::to_string(id));
+  wxMenuItem* owner = bar->FindItem(id);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(owner->IsSubMenu());
+  expectMenuItems(owner->GetSubMenu(), entries);
+  for (const MenuEntry& entry : entries) {
+    const wxMenuItem* item = bar->FindItem(entry.id);
+    EXPECT_EQ(item->GetKind(), kind) << entry.label;
+    const bool on = std::find(checked.begin(), checked.end(), entry.id) != checked.end();
+    EXPECT_EQ(item->IsChecked(), on) << entry.label;
   }
 }
 
@@ -274,8 +305,33 @@ TEST_F(MainFrameTest, MenusWithoutPlugins) {
               {sep, "", ""},
               {wxID_UNDO, "&Undo\tCtrl+Z", "Undo last action"},
               {wxID_REDO, "&Redo\tCtrl+Y", "Redo last action"}});
-  // The View menu's entries have tests of their own.
-  EXPECT_EQ(str(bar->GetMenuLabel(2)), "&View");
+  // The View menu begins with the view's own entries; Playback speed, after
+  // them, has tests of its own.
+  expectMenuStart(bar, 2, "&View",
+                  {{2100, "&Onion skin\tCtrl+K", "Show the frames before and after the current one"},
+                   {2101, "Frames &before", "How many past frames the onion skin shows"},
+                   {2106, "Frames &after", "How many future frames the onion skin shows"},
+                   {sep, "", ""},
+                   {2111, "&Smooth scaling", "Blend pixels when zoomed; off keeps them square"},
+                   {2112, "Back&ground", "What the view shows behind the frame"},
+                   {sep, "", ""},
+                   {2116, "Zoom &in\tCtrl++", "Show the frame larger"},
+                   {2117, "Zoom ou&t\tCtrl+-", "Show the frame smaller"},
+                   {2118, "Act&ual size\tCtrl+0", "One window pixel per sprite pixel"},
+                   {2119, "&Fit frame\tCtrl+9", "Show the whole current frame"}});
+  EXPECT_EQ(bar->FindItem(2100)->GetKind(), wxITEM_CHECK);
+  EXPECT_FALSE(bar->FindItem(2100)->IsChecked());
+  EXPECT_EQ(bar->FindItem(2111)->GetKind(), wxITEM_CHECK);
+  EXPECT_TRUE(bar->FindItem(2111)->IsChecked());
+  expectSubmenu(bar, 2101, {{2102, "&0", ""}, {2103, "&1", ""}, {2104, "&2", ""}, {2105, "&3", ""}},
+                wxITEM_RADIO, {2103});
+  expectSubmenu(bar, 2106, {{2107, "&0", ""}, {2108, "&1", ""}, {2109, "&2", ""}, {2110, "&3", ""}},
+                wxITEM_RADIO, {2108});
+  expectSubmenu(bar, 2112,
+                {{2113, "&Black", "Show the frame on black"},
+                 {2114, "&Checkerboard", "Show the frame on a checkerboard"},
+                 {2115, "C&olour...", "Show the frame on a colour of your choice"}},
+                wxITEM_RADIO, {2113});
   expectMenu(bar, 3, "&Images",
              {{2200, "Add pictures...", "Add picture files to the document as RGBA images"},
               {2201, "Replace picture...", "Give the chosen image the pixels of a picture file"},

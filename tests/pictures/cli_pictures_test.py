@@ -5,6 +5,7 @@ and loop; frame durations through sheet atlases and GIFs and back in; bad input 
 inputs never written. Needs a display for drawing (xvfb-run)."""
 import base64
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -264,6 +265,47 @@ class PictureCommands(unittest.TestCase):
             if frame == 1:
                 centre = (15 * 40 + 20) * 4
                 self.assertEqual(tuple(rendered[centre:centre + 4]), (255, 128, 0, 191))
+
+    def test_filter_nearest_keeps_magnified_pixels_square(self):
+        """A 2x2 black and white checker drawn 16 times magnified: nearest
+        filtering gives only the two colours with a hard edge between the
+        cells, linear (the default) blends them. Sheets and GIFs take the
+        same option; anything but the two names is refused."""
+        checker = bytes((255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255))
+        write_png(self.path("checker.png"), 2, 2, checker)
+        document = self.path("checker.sprite")
+        result = self.run_tool("import", self.path("checker.png"), "-o", document)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # One sprite pixel per 16 picture pixels upwards in a 64x64 picture.
+        zoom = 64 * 0.04 / (2 * math.tan(math.radians(22.5))) / 16
+        view = ["--size", "64x64", "--zoom", repr(zoom)]
+
+        def middle_row(*options):
+            out = self.path("out.png")
+            result = self.run_tool("render", document, "-o", out, *view, *options)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            width, _, rgba = read_png(out)
+            row = 24  # inside the upper cells, away from the vertical middle
+            return [rgba[(row * width + x) * 4] for x in range(18, 46)]
+
+        nearest = middle_row("--filter", "nearest")
+        self.assertEqual(set(nearest), {0, 255}, nearest)
+        self.assertEqual(sum(1 for a, b in zip(nearest, nearest[1:]) if a != b), 1, "one hard edge")
+        for linear in (middle_row(), middle_row("--filter", "linear")):
+            self.assertTrue(any(40 < v < 215 for v in linear), linear)
+
+        result = self.run_tool("sheet", document, "-o", self.path("s.png"), "--data", self.path("s.json"),
+                               *view, "--pack", "grid", "--filter", "nearest")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        _, _, sheet = read_png(self.path("s.png"))
+        self.assertEqual(set(sheet[0::4]) | {0}, {0, 255}, "no blended reds on the sheet")
+        result = self.run_tool("gif", document, "-o", self.path("a.gif"), *view, "--filter", "nearest")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for command in (["render", document, "-o", self.path("bad.png")], ["gif", document, "-o", self.path("bad.gif")]):
+            result = self.run_tool(*command, "--filter", "cubic")
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn('--filter needs nearest or linear, not "cubic"', result.stderr)
+        self.assertFalse(os.path.exists(self.path("bad.png")) or os.path.exists(self.path("bad.gif")))
 
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
