@@ -12,7 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "editor/actions.h"
 #include "editor/dialogs.h"
@@ -161,10 +163,50 @@ std::string textOf(double value) {
   return out.str();
 }
 
+// Whole numbers from a settings value ("1 2 3"); nothing unless there are
+// exactly `count` of them.
+std::optional<std::vector<int>> numbersOf(const std::string& text, size_t count) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  std::vector<int> values;
+  int value = 0;
+  while (in >> value) values.push_back(value);
+  if (!in.eof() || values.size() != count) return std::nullopt;
+  return values;
+}
+
+std::string backgroundText(const qorl::ViewBackground& background) {
+  using Kind = qorl::ViewBackground::Kind;
+  if (background.kind == Kind::Checkerboard) return "checkerboard";
+  if (background.kind == Kind::Black) return "black";
+  const auto& c = background.colour;
+  return "colour " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+std::optional<qorl::ViewBackground> backgroundOf(const std::string& text) {
+  using Kind = qorl::ViewBackground::Kind;
+  qorl::ViewBackground background;
+  if (text == "black") return background;
+  if (text == "checkerboard") {
+    background.kind = Kind::Checkerboard;
+    return background;
+  }
+  const std::string prefix = "colour ";
+  if (text.rfind(prefix, 0) != 0) return std::nullopt;
+  const auto parts = numbersOf(text.substr(prefix.size()), 3);
+  if (!parts) return std::nullopt;
+  background.kind = Kind::Colour;
+  for (size_t i = 0; i < 3; ++i) {
+    if ((*parts)[i] < 0 || (*parts)[i] > 255) return std::nullopt;
+    background.colour[i] = static_cast<uint8_t>((*parts)[i]);
+  }
+  return background;
+}
+
 }  // namespace
 
 // A value this version cannot use (edited by hand, or from a later one)
-// leaves the option at its default.
+// leaves its option at the default.
 void qorlMainFrame::restoreViewOptions() {
   if (auto speed = settings_.viewOption("playbackSpeed")) {
     if (auto value = numberOf(*speed)) {
@@ -174,8 +216,25 @@ void qorlMainFrame::restoreViewOptions() {
       }
     }
   }
+  if (auto smooth = settings_.viewOption("smoothScaling"); smooth && (*smooth == "0" || *smooth == "1"))
+    setSmoothScaling(*smooth == "1");
+  if (auto text = settings_.viewOption("background"))
+    if (auto background = backgroundOf(*text)) setViewBackground(*background);
+  if (auto text = settings_.viewOption("onionSkin")) {
+    if (auto parts = numbersOf(*text, 3); parts && ((*parts)[0] == 0 || (*parts)[0] == 1)) {
+      try {
+        setOnionSkin((*parts)[0] == 1, (*parts)[1], (*parts)[2]);
+      } catch (const std::invalid_argument&) {
+      }
+    }
+  }
 }
 
 void qorlMainFrame::storeViewOptions() {
   settings_.setViewOption("playbackSpeed", textOf(session.playbackSpeed()));
+  settings_.setViewOption("smoothScaling", viewOptions.smoothScaling ? "1" : "0");
+  settings_.setViewOption("background", backgroundText(viewOptions.background));
+  settings_.setViewOption("onionSkin", std::string(viewOptions.onionSkin ? "1" : "0") + " " +
+                                           std::to_string(viewOptions.framesBefore) + " " +
+                                           std::to_string(viewOptions.framesAfter));
 }

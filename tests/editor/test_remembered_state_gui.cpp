@@ -122,6 +122,12 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   display->SetSize(640, 100, 300, 260);
   first->dialog->SetSize(130, 520, 700, 180);
   first->session.setPlaybackSpeed(2.0);
+  first->setSmoothScaling(false);
+  qorl::ViewBackground colour;
+  colour.kind = qorl::ViewBackground::Kind::Colour;
+  colour.colour = {10, 20, 30};
+  first->setViewBackground(colour);
+  first->setOnionSkin(true, 2, 3);
   ASSERT_TRUE(pumpUntil([&] { return first->GetRect() == wxRect(120, 90, 460, 380); }));
   ASSERT_TRUE(pumpUntil([&] { return first->dialog->GetRect() == wxRect(130, 520, 700, 180); }));
   first->Close(true);
@@ -138,7 +144,13 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   EXPECT_EQ(second->GetRect(), wxRect(120, 90, 460, 380));
   EXPECT_EQ(second->glcanvas->GetParent()->GetRect(), wxRect(640, 100, 300, 260));
   EXPECT_EQ(second->session.playbackSpeed(), 2.0);
-  EXPECT_TRUE(second->menubar->IsChecked(qorl::ui::ID_PLAYBACK_SPEED_FIRST + 3)) << "2x in View > Playback speed";
+  EXPECT_TRUE(second->menubar->IsChecked(qorl::ui::ID_PLAYBACK_SPEED_FIRST + 3))
+      << "2x in View > Playback speed";
+  EXPECT_FALSE(second->viewOptions.smoothScaling);
+  EXPECT_TRUE(second->viewOptions.background == colour);
+  EXPECT_TRUE(second->viewOptions.onionSkin);
+  EXPECT_EQ(second->viewOptions.framesBefore, 2);
+  EXPECT_EQ(second->viewOptions.framesAfter, 3);
   second->loadFile(path);
   ASSERT_TRUE(
       pumpUntil([&] { return second->dialog && second->dialog->GetPosition() == wxPoint(130, 520); }));
@@ -160,4 +172,37 @@ TEST(RememberedPlaces, APlaceOffTheScreenComesBackOnIt) {
   EXPECT_EQ(frame->GetSize(), wxSize(360, 240));
   frame->Destroy();
   pump(20);
+}
+
+// View options this version cannot use leave their defaults (and the others
+// still apply).
+TEST(RememberedPlaces, UnusableViewOptionsKeepTheirDefaults) {
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {"playbackSpeed", "3"},       {"playbackSpeed", "fast"},        {"smoothScaling", "yes"},
+      {"background", "colour 1 2"}, {"background", "colour 1 2 300"}, {"background", "purple"},
+      {"onionSkin", "1 4 1"},       {"onionSkin", "2 1 1"},           {"onionSkin", "1 1"},
+  };
+  const qorl::ViewOptions defaults;
+  for (const auto& [name, value] : bad) {
+    SCOPED_TRACE(std::string(name) + " " + value);
+    qorl::EditorSettings settings;
+    settings.setViewOption(name, value);
+    settings.setViewOption(std::string(name) == "background" ? "smoothScaling" : "background",
+                           std::string(name) == "background" ? "0" : "checkerboard");
+    settings.save(qorl::EditorSettings::defaultPath());
+    auto* frame = new TestFrame();
+    EXPECT_EQ(frame->session.playbackSpeed(), 1.0);
+    EXPECT_EQ(frame->viewOptions.onionSkin, defaults.onionSkin);
+    EXPECT_EQ(frame->viewOptions.framesBefore, defaults.framesBefore);
+    if (std::string(name) == "background") {
+      EXPECT_TRUE(frame->viewOptions.background == defaults.background);
+      EXPECT_FALSE(frame->viewOptions.smoothScaling) << "the good option was dropped too";
+    } else {
+      EXPECT_TRUE(frame->viewOptions.smoothScaling);
+      EXPECT_EQ(frame->viewOptions.background.kind, qorl::ViewBackground::Kind::Checkerboard)
+          << "the good option was dropped too";
+    }
+    frame->Destroy();
+    pump(20);
+  }
 }
