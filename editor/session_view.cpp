@@ -14,6 +14,7 @@
 #include "editor/actions.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
+#include "model/change_count.h"
 #include "render/drawing.h"
 
 namespace {
@@ -95,7 +96,10 @@ void qorlMainFrame::documentStateChanged() {
   scheduleRecoveryCopy();
   rememberDocumentPath();
   // A change may move an image's uses ("#3 · 5 uses").
-  if (dialog) dialog->refreshLabels();
+  if (dialog && labelsCounted_ != qorl::changeCount()) {
+    dialog->refreshLabels();
+    labelsCounted_ = qorl::changeCount();
+  }
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {
