@@ -11,7 +11,6 @@
 #include "editor/mainframe.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
-#include "model/change_count.h"
 
 namespace {
 
@@ -121,7 +120,6 @@ void qorlMainFrame::updateImageDialog() {
   // context menu acting on the chosen thumbnail, and picture files dropped.
   dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
   dialog->refreshLabels();
-  labelsCounted_ = qorl::changeCount();
   dialog->onContextMenu = [this](int textureIndex, const wxPoint& where) {
     showImageContextMenu(dialog->panel, textureIndex, where);
   };

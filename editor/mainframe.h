@@ -332,9 +332,8 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   qorl::EditorSettings settings_;
   std::string settingsPath_;
   bool settingsSaveFailed_ = false;
-  std::string rememberedPath_;                  // the document file last put in Open Recent
-  wxRect imageListPlace_;                       // empty: the default place
-  uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
+  std::string rememberedPath_;  // the document file last put in Open Recent
+  wxRect imageListPlace_;       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys
 };
 

@@ -281,10 +281,6 @@ class EditorSession {
   RecoveryStore* recovery() { return recovery_.get(); }
 
  private:
-  // setDocument; with `file`, the document read from it, its history begun
-  // anew as saved.
-  bool installDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace,
-                       const std::string* file);
   Sprite& historySprite();
   void showNewDocument();
   void showNoDocument();

@@ -14,7 +14,6 @@
 #include "editor/actions.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
-#include "model/change_count.h"
 #include "render/drawing.h"
 
 namespace {
@@ -96,10 +95,7 @@ void qorlMainFrame::documentStateChanged() {
   scheduleRecoveryCopy();
   rememberDocumentPath();
   // A change may move an image's uses ("#3 · 5 uses").
-  if (dialog && labelsCounted_ != qorl::changeCount()) {
-    dialog->refreshLabels();
-    labelsCounted_ = qorl::changeCount();
-  }
+  if (dialog) dialog->refreshLabels();
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {
