@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ui/bench_window.h"
 #include "bench_documents.h"
 #include "editor/glcanvas.h"
 #include "editor/imagelist.h"
@@ -27,25 +28,18 @@
 
 namespace {
 
-void pump() {
-  wxTheApp->ProcessPendingEvents();
-  while (wxTheApp->Pending()) wxTheApp->Dispatch();
-  wxTheApp->ProcessIdle();  // deletes the lists destroyed before
-}
+using qorl::bench::pumpEvents;
 
 qorlMainFrame* openWindow() {
   qorlMainFrame* frame = create(nullptr);
   frame->Show();
-  for (int i = 0; i < 400 && !frame->glcanvas->MakeCurrent(); ++i) {
-    pump();
-    wxMilliSleep(5);
-  }
+  qorl::bench::waitForView(*frame);
   return frame;
 }
 
 void closeWindow(qorlMainFrame* frame) {
   frame->Destroy();
-  pump();
+  pumpEvents();
 }
 
 void reportPerImage(benchmark::State& state) {
@@ -56,12 +50,12 @@ void reportPerImage(benchmark::State& state) {
 void BM_UpdateImageDialog(benchmark::State& state) {
   qorlMainFrame* frame = openWindow();
   frame->setDocument(std::make_shared<qorl::Sprite>(qorl::bench::manySmallImagesSprite(int(state.range(0)))));
-  pump();
+  pumpEvents();
   for (auto _ : state) {
     frame->updateImageDialog();
     frame->dialog->panel->Update();  // its first paint, now
     state.PauseTiming();
-    pump();
+    pumpEvents();
     state.ResumeTiming();
   }
   reportPerImage(state);
@@ -94,7 +88,7 @@ void BM_Open(benchmark::State& state) {
     if (!replacing) {
       state.PauseTiming();
       frame->session.closeDocument();
-      pump();
+      pumpEvents();
       state.ResumeTiming();
     }
     frame->loadFile(path);
@@ -102,7 +96,7 @@ void BM_Open(benchmark::State& state) {
     glFinish();
     frame->dialog->panel->Update();
     state.PauseTiming();
-    pump();
+    pumpEvents();
     state.ResumeTiming();
   }
   reportPerImage(state);

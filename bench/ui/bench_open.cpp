@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/ui/bench_window.h"
 #include "bench_documents.h"
 #include "editor/mainframe.h"
 #include "format/sprite_file.h"
@@ -23,10 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void pump() {
-  wxTheApp->ProcessPendingEvents();
-  while (wxTheApp->Pending()) wxTheApp->Dispatch();
-}
+using qorl::bench::pumpEvents;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -44,10 +42,7 @@ int main(int argc, char** argv) {
 
   auto* frame = new qorlMainFrame(nullptr);
   frame->Show();
-  for (int i = 0; i < 500 && !frame->glcanvas->MakeCurrent(); ++i) {
-    pump();
-    wxMilliSleep(5);
-  }
+  qorl::bench::waitForView(*frame);
   const int runs = 3;
   std::vector<double> open, readOnly, readAndTextures;
   for (int run = 0; run < runs; ++run) {
@@ -68,13 +63,13 @@ int main(int argc, char** argv) {
     frame->glcanvas->RedrawGL();
     glFinish();
     open.push_back(ms(Clock::now() - t0));
-    pump();
+    pumpEvents();
   }
   std::printf("open to first frame drawn (median of %d): %.0f ms\n", runs, median(open));
   std::printf("  reference, read only:                %.0f ms\n", median(readOnly));
   std::printf("  reference, read + textures:          %.0f ms\n", median(readAndTextures));
   frame->Destroy();
-  pump();
+  pumpEvents();
   std::filesystem::remove(path);
   wxEntryCleanup();
   return 0;

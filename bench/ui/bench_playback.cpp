@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ui/bench_window.h"
 #include "editor/actions.h"
 #include "editor/mainframe.h"
 #include "model/frame_timing.h"
@@ -26,10 +27,7 @@ constexpr double kIdealMs = kFrames * kFrameMs;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void pump() {
-  wxTheApp->ProcessPendingEvents();
-  while (wxTheApp->Pending()) wxTheApp->Dispatch();
-}
+using qorl::bench::pumpEvents;
 
 // One animation of kFrames frames of kFrameMs, each a default subframe
 // showing the one picture.
@@ -83,12 +81,9 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto* frame = new qorlMainFrame(nullptr);
   frame->Show();
-  for (int i = 0; i < 500 && !frame->glcanvas->MakeCurrent(); ++i) {
-    pump();
-    wxMilliSleep(5);
-  }
+  qorl::bench::waitForView(*frame);
   frame->setDocument(timedDocument());
-  pump();
+  pumpEvents();
 
   std::printf("%d frames of %d ms, Play through the main window (ideal %.0f ms):\n", kFrames, kFrameMs,
               kIdealMs);
@@ -103,7 +98,7 @@ int main(int argc, char** argv) {
   std::printf("playback ended within one frame (%d ms) of the ideal in every run: %s\n", kFrameMs,
               within ? "yes" : "no");
   frame->Destroy();
-  pump();
+  pumpEvents();
   wxEntryCleanup();
   return within ? 0 : 1;
 }
