@@ -75,9 +75,9 @@ int storedRow(int n, int height, bool interlaced) {
 
 }  // namespace
 
-std::vector<TimedPicture> decodeGifFrames(std::string_view bytes, const std::string& name,
-                                          uint64_t maxPixels) {
-  const GifOutline outline = checkGifFrames(bytes, name, maxPixels, GifReader::Compositing);
+std::vector<TimedPicture> decodeGifFrames(std::string_view bytes, const std::string& name, uint64_t maxPixels,
+                                          uint64_t maxFrames) {
+  const GifOutline outline = checkGifFrames(bytes, name, maxPixels, maxFrames);
   auto damaged = [&](const std::string& why) {
     return PictureError(name + ": not a GIF that can be read (" + why + ")");
   };
@@ -146,6 +146,7 @@ std::vector<TimedPicture> decodeGifFrames(std::string_view bytes, const std::str
       }
     }
     frames.push_back({screen.picture(), durationFromGifDelay(control.DelayTime)});
+    if (frames.size() >= maxFrames) break;
 
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       // Browsers clear to transparent, whatever background colour is named.

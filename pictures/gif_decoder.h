@@ -13,9 +13,11 @@
 
 namespace qorl::pictures {
 
-// PictureError (naming `name`) for a damaged file or one whose frames
-// together pass `maxPixels` (a screen each), refused before decoding.
+// The first `maxFrames` frames. PictureError (naming `name`) for a damaged
+// file or one whose frames together pass `maxPixels` (a screen each),
+// refused before decoding.
 std::vector<TimedPicture> decodeGifFrames(std::string_view bytes, const std::string& name,
-                                          uint64_t maxPixels = kMaxPicturePixels);
+                                          uint64_t maxPixels = kMaxPicturePixels,
+                                          uint64_t maxFrames = UINT64_MAX);
 
 }  // namespace qorl::pictures

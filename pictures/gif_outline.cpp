@@ -14,19 +14,17 @@ uint64_t littleEndian16(std::string_view b, size_t at) {
 
 }  // namespace
 
-// The toolkit's GIF decoder holds every frame of an animation at once, takes
-// a first frame larger than the screen the file declares, and trusts the
-// LZW code size it finds; so the blocks are walked here first, as it walks
-// them, and every frame it would allocate is checked. The compositing
-// decoder holds a whole screen per frame instead.
-GifOutline checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPixels, GifReader reader) {
+// The decoder holds a whole screen per frame, grows the screen to a first
+// frame larger than the file declares (as viewers do) and trusts the LZW
+// code size it finds; so the blocks are walked here first, as it walks them,
+// and every screen it would allocate is counted.
+GifOutline checkGifFrames(std::string_view b, const std::string& name, uint64_t maxPixels,
+                          uint64_t maxFrames) {
   GifOutline outline;
   if (b.size() < 13) return outline;  // too short for the decoders too
   outline.screenWidth = littleEndian16(b, 6);
   outline.screenHeight = littleEndian16(b, 8);
   checkDeclaredSize(name, outline.screenWidth, outline.screenHeight, maxPixels);
-  // The toolkit reads one frame of older files.
-  const bool allFrames = reader == GifReader::Compositing || b.substr(3, 3) >= "89a";
   size_t at = 13;
   auto skipPalette = [&](uint8_t flags) {
     if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
@@ -67,13 +65,13 @@ GifOutline checkGifFrames(std::string_view b, const std::string& name, uint64_t 
         throw PictureError(name + ": frame " + std::to_string(frame) + " of the GIF is " + std::to_string(w) +
                            "x" + std::to_string(h) + " pixels: a damaged file");
       }
-      if (frame == 1 && reader == GifReader::Compositing) {
+      if (frame == 1) {
         outline.screenWidth = std::max(outline.screenWidth, left + w);
         outline.screenHeight = std::max(outline.screenHeight, top + h);
         checkDeclaredSize(name, outline.screenWidth, outline.screenHeight, maxPixels);
       }
       ++outline.frames;
-      pixels += reader == GifReader::Toolkit ? w * h : outline.screenWidth * outline.screenHeight;
+      pixels += outline.screenWidth * outline.screenHeight;
       if (pixels > maxPixels) {
         throw PictureError(name + ": the GIF's frames claim " + std::to_string(pixels) +
                            " pixels together (" + std::to_string(outline.frames) +
@@ -90,10 +88,10 @@ GifOutline checkGifFrames(std::string_view b, const std::string& name, uint64_t 
       // The decoder reads past the end of pixels cut off inside their
       // blocks.
       if (!skipSubBlocks()) throw cutOff();
-      if (!allFrames) return outline;
+      if (outline.frames >= maxFrames) return outline;
       ++frame;
     }
-    // Any other byte: the toolkit's decoder passes over it too.
+    // Any other byte: the decoder passes over it too.
   }
   return outline;
 }

@@ -23,6 +23,8 @@ namespace qorl::pictures {
 
 namespace {
 
+bool isGif(std::string_view bytes) { return bytes.substr(0, 3) == "GIF"; }
+
 std::string sizeText(int64_t w, int64_t h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::string lowerExtension(const std::string& path) {
@@ -77,14 +79,12 @@ uint32_t littleEndian(std::string_view b, size_t at, int bytes) {
   return v;
 }
 
-// Checks the size a PNG, GIF or BMP declares before the handler allocates
+// Checks the size a PNG or BMP declares before the handler allocates
 // anything for it; other formats are checked once decoded.
 void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t maxPixels) {
   if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
       b.substr(12, 4) == "IHDR") {
     checkDeclaredSize(name, bigEndian32(b, 16), bigEndian32(b, 20), maxPixels);
-  } else if (b.substr(0, 3) == "GIF") {  // the toolkit reads any version
-    checkGifFrames(b, name, maxPixels, GifReader::Toolkit);
   } else if (b.size() >= 18 && b.substr(0, 2) == "BM") {
     if (littleEndian(b, 14, 4) == 12) {  // the OS/2 header: 16-bit sizes
       if (b.size() >= 22) checkDeclaredSize(name, littleEndian(b, 18, 2), littleEndian(b, 20, 2), maxPixels);
@@ -239,6 +239,9 @@ Picture fromWxImage(const wxImage& image) {
 }
 
 Picture decodePicture(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
+  // The toolkit's GIF decoder reads outside its buffers on damaged files;
+  // every GIF goes through giflib instead (its first frame here).
+  if (isGif(bytes)) return std::move(decodeGifFrames(bytes, name, maxPixels, 1).front().picture);
   checkDeclaredSizes(bytes, name, maxPixels);
   const std::string fullPalette = withFullBmpPalette(bytes);
   if (!fullPalette.empty()) bytes = fullPalette;
@@ -325,7 +328,7 @@ void replaceFile(const std::string& path, std::string_view bytes) {
 Picture loadPicture(const std::string& path) { return decodePicture(readWholeFile(path), path); }
 
 std::vector<TimedPicture> decodeFrames(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
-  if (bytes.substr(0, 3) == "GIF") return decodeGifFrames(bytes, name, maxPixels);
+  if (isGif(bytes)) return decodeGifFrames(bytes, name, maxPixels);
   return {TimedPicture{decodePicture(bytes, name, maxPixels)}};
 }
 

@@ -167,6 +167,9 @@ TEST(GifImport, FramesAreCompositedAsViewersShowThem) {
     EXPECT_EQ(topFirst(read[f].picture), shown[f]);
     EXPECT_EQ(read[f].durationMs, durations[f]);
   }
+  // A GIF read as one picture is its first frame, from the same decoder.
+  const Picture first = decodePicture(makeGif(4, 3, frames), "t.gif");
+  EXPECT_EQ(topFirst(first), shown[0]);
 }
 
 TEST(GifImport, AnimatedGifBecomesOneFramePerGifFrame) {

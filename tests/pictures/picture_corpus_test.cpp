@@ -74,12 +74,13 @@ TEST(PictureCorpus, DamagedGifFramesAreRefusedBeforeDecoding) {
          return b + ";";
        }(),
        "frames claim 1077936128 pixels together"},
-      // Any version the toolkit reads is walked, not only 87a and 89a.
-      {std::string("GIF90z\x01\x00\x01\x00\x00\x00\x00", 13) + frame(65535, 65535, 2) + ";", "frames claim"},
+      // Any version is walked, not only 87a and 89a; a first frame larger
+      // than its screen grows the screen.
+      {std::string("GIF90z\x01\x00\x01\x00\x00\x00\x00", 13) + frame(65535, 65535, 2) + ";", "65535x65535"},
   };
   for (const auto& c : cases) {
     try {
-      decodePicture(c.bytes, "t.gif");
+      decodeFrames(c.bytes, "t.gif");
       ADD_FAILURE() << c.message;
     } catch (const PictureError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
