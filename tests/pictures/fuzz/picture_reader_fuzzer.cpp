@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the picture readers the editor and its bundled
-// importers use: PNG, GIF (animated ones too: the toolkit decodes every
-// frame) and BMP through decodePicture, then the picture cut as a sheet;
-// and every frame through decodeFrames (GIFs composited with giflib).
+// importers use: PNG, GIF (its first frame) and BMP through decodePicture,
+// then the picture cut as a sheet; and every frame through decodeFrames
+// (GIFs composited with giflib).
 // Inputs of other formats are passed over, so the run stays on these three.
 // Size bombs must be refused before decoding: the pixel limit here is small
 // (a few megabytes of pixels), so a header that claims more than it may and
