@@ -86,11 +86,19 @@ void checkDeclaredSizes(std::string_view b, const std::string& name, uint64_t ma
       b.substr(12, 4) == "IHDR") {
     checkDeclaredSize(name, bigEndian32(b, 16), bigEndian32(b, 20), maxPixels);
   } else if (b.size() >= 18 && b.substr(0, 2) == "BM") {
+    // The toolkit's BMP reader goes on writing rows into the image it
+    // failed to make for a size of 0, corrupting the heap.
+    auto checkBmpSize = [&](uint64_t w, uint64_t h) {
+      if (w == 0 || h == 0)
+        throw PictureError(name + ": the BMP claims to be " + sizeText(int64_t(w), int64_t(h)) +
+                           " pixels: a damaged file");
+      checkDeclaredSize(name, w, h, maxPixels);
+    };
     if (littleEndian(b, 14, 4) == 12) {  // the OS/2 header: 16-bit sizes
-      if (b.size() >= 22) checkDeclaredSize(name, littleEndian(b, 18, 2), littleEndian(b, 20, 2), maxPixels);
+      if (b.size() >= 22) checkBmpSize(littleEndian(b, 18, 2), littleEndian(b, 20, 2));
     } else if (b.size() >= 26) {
       const int32_t h = static_cast<int32_t>(littleEndian(b, 22, 4));  // negative: rows top first
-      checkDeclaredSize(name, littleEndian(b, 18, 4), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)), maxPixels);
+      checkBmpSize(littleEndian(b, 18, 4), uint64_t(h < 0 ? -int64_t(h) : int64_t(h)));
     }
   }
 }

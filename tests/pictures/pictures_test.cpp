@@ -117,6 +117,12 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   test::writeFile(path("huge.png"),
                   std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29) +
                       std::string(4, '\0'));
+  // An OS/2 BMP of 0 x 514 pixels: the toolkit's reader wrote rows into the
+  // image it could not make for it.
+  test::writeFile(path("flat.bmp"),
+                  std::string("BM*\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0\0\0\x02\x02\x01\0\x18\0"
+                              "\x01\x02\x03\x04\x05\x06\0\0\x07",
+                              35));
 
   try {
     loadPicture(path("missing.png"));
@@ -125,7 +131,7 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
     EXPECT_EQ(e.code().value(), ENOENT);
     EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos);
   }
-  for (const char* name : {"empty.png", "cut.png", "text.png", "huge.png"}) {
+  for (const char* name : {"empty.png", "cut.png", "text.png", "huge.png", "flat.bmp"}) {
     try {
       loadPicture(path(name));
       ADD_FAILURE() << name << " loaded";
@@ -133,6 +139,9 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
       if (std::string(name) == "huge.png") {
         EXPECT_NE(std::string(e.what()).find("claims to be 60000x60000"), std::string::npos) << e.what();
+      }
+      if (std::string(name) == "flat.bmp") {
+        EXPECT_NE(std::string(e.what()).find("0x514 pixels: a damaged file"), std::string::npos) << e.what();
       }
     }
   }
@@ -148,7 +157,7 @@ TEST_F(PicturesTest, BadFilesAndArgumentsFailClearly) {
   // Nothing half-written was left behind: only the fixtures are there.
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir_.str())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 4u);
+  EXPECT_EQ(files, 5u);
 }
 
 TEST_F(PicturesTest, OnlyRegularFilesAreReadAndOthersFailAtOnce) {
