@@ -56,31 +56,20 @@ std::vector<wxWindowID> reserveIds(size_t count) {
 
 qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                              const wxSize& size, std::shared_ptr<const qorl::Sprite> sprite)
-    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE), sprite_(std::move(sprite)) {
-  const size_t count = sprite_->images().size() + sprite_->rgbaImages().size();
-  std::vector<wxSize> sizes(count);
-  for (size_t k = 0; k < count; ++k) {
-    const qorl::ThumbnailSize s = qorl::thumbnailSizeOf(*sprite_, static_cast<int64_t>(k));
-    sizes[k] = wxSize(s.width, s.height);
-  }
-  parent->bmpid = reserveIds(count);
-
+    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE), owner_(parent) {
   auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
   toolRow = new wxBoxSizer(wxHORIZONTAL);
   dialogSizer->Add(toolRow, 0, wxEXPAND);
-  const qorl::Sprite* shown = sprite_.get();
-  panel = new qorlThumbnailStrip(
-      this, std::move(sizes), [shown](size_t k) { return bitmapOf(*shown, k); }, labelOf);
-  const wxWindowID firstId = count ? parent->bmpid.front() : wxID_NONE;
-  panel->onLeftClick = [parent, firstId](int k) { parent->imageSelect(firstId + k); };
+  panel = new qorlThumbnailStrip(this, {}, {}, labelOf);
   panel->onContextMenu = [this](int k, const wxPoint& where) {
     if (onContextMenu) onContextMenu(k, where);
   };
   dialogSizer->Add(panel, 1, wxEXPAND);
   SetSizer(dialogSizer);
   Layout();
+  showSprite(std::move(sprite));
   // Closing from the title bar only hides it; the next document set-up
-  // replaces it.
+  // shows it again.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (!event.CanVeto()) {
       event.Skip();
@@ -89,6 +78,23 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
     event.Veto();
     Hide();
   });
+}
+
+void qorlImageList::showSprite(std::shared_ptr<const qorl::Sprite> sprite) {
+  const size_t count = sprite->images().size() + sprite->rgbaImages().size();
+  std::vector<wxSize> sizes(count);
+  for (size_t k = 0; k < count; ++k) {
+    const qorl::ThumbnailSize s = qorl::thumbnailSizeOf(*sprite, static_cast<int64_t>(k));
+    sizes[k] = wxSize(s.width, s.height);
+  }
+  owner_->bmpid = reserveIds(count);
+  const wxWindowID firstId = count ? owner_->bmpid.front() : wxID_NONE;
+  qorlMainFrame* owner = owner_;
+  panel->onLeftClick = [owner, firstId](int k) { owner->imageSelect(firstId + k); };
+  const qorl::Sprite* shown = sprite.get();
+  panel->showImages(std::move(sizes), [shown](size_t k) { return bitmapOf(*shown, k); });
+  // Held until the strip has forgotten the old one's bitmaps.
+  sprite_ = std::move(sprite);
 }
 
 void qorlImageList::refreshLabels() { panel->refreshLabels(); }
@@ -103,19 +109,27 @@ void qorlImageList::scrollToImage(int textureIndex) {
 }
 
 // Without a document (after Close) there is no image list at all, as before
-// the first document.
+// the first document. The next document is shown in the same dialog, where
+// the user left it; one hidden from its title bar is seen again.
 void qorlMainFrame::updateImageDialog() {
-  if (dialog) {
-    keepImageListPlace();
-    dialog->Hide();
-    dialog->Destroy();
-    dialog = nullptr;
-    bmpid.clear();
+  if (!sprite) {
+    if (dialog) {
+      keepImageListPlace();
+      dialog->Hide();
+      dialog->Destroy();
+      dialog = nullptr;
+      bmpid.clear();
+    }
+    return;
   }
-  if (!sprite) return;
+  if (dialog) {
+    dialog->showSprite(sprite);
+    dialog->refreshLabels();
+    if (!dialog->IsShown()) showImageList();
+    return;
+  }
   const wxRect rect = imageListPlace();
-  const wxPoint place = rect.GetPosition();
-  dialog = new qorlImageList(this, wxID_ANY, "Image list", place, rect.GetSize(), sprite);
+  dialog = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), sprite);
   // The image commands: labels with each image's uses, a tool row and a
   // context menu acting on the chosen thumbnail, and picture files dropped.
   dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
@@ -126,6 +140,11 @@ void qorlMainFrame::updateImageDialog() {
   qorl::ui::addImageTools(*this, dialog, dialog->toolRow, [this] { return chosenImage(); });
   dialog->Layout();
   dialog->SetDropTarget(new qorlFileDrop(this));
+  showImageList();
+}
+
+void qorlMainFrame::showImageList() {
+  const wxPoint place = imageListPlace().GetPosition();
   dialog->Show();
   // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
   // display window, and then takes a move to the place it already records

@@ -6,9 +6,9 @@
 //
 // The row is one window that paints the thumbnails in view
 // (qorlThumbnailStrip), so a document of thousands of images opens as fast
-// as one of a few. Each thumbnail still has its own id, reserved as one
-// contiguous block and listed in the main window's bmpid in image order;
-// imageSelect takes any of them, drawn yet or not.
+// as one of a few; the next document is shown in the same dialog. Each thumbnail still has its own id,
+// reserved as one contiguous block and listed in the main window's bmpid in image order; imageSelect takes
+// any of them, drawn yet or not.
 #pragma once
 
 #include <wx/dialog.h>
@@ -28,6 +28,10 @@ class qorlImageList : public wxDialog {
   // it; fills `parent`'s bmpid with the thumbnails' ids, in order.
   qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                 const wxSize& size, std::shared_ptr<const qorl::Sprite> sprite);
+
+  // Shows the images of another document in place of the ones shown, as
+  // the constructor does, nothing chosen; the labels stay to be refreshed.
+  void showSprite(std::shared_ptr<const qorl::Sprite> sprite);
 
   qorlThumbnailStrip* panel = nullptr;  // the scrolled row of thumbnails
   // An empty row above the thumbnails, for tools that act on the images.
@@ -54,5 +58,6 @@ class qorlImageList : public wxDialog {
   void scrollToImage(int textureIndex);
 
  private:
+  qorlMainFrame* owner_;
   std::shared_ptr<const qorl::Sprite> sprite_;
 };

@@ -295,7 +295,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void selectionMoved(int from, int to) override;
   void paramsChanged() override;
   void displayChanged() override { updateDisplay(); }
-  void imagesChanged() override;  // the image list made again, taking drops
+  void imagesChanged() override;  // the image list shows the images again
   void documentStateChanged() override;
   void playbackChanged() override;
   void playbackSpeedChanged() override;
@@ -329,11 +329,12 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void storeViewOptions();
   wxRect imageListPlace() const;  // where the image list opens
   void keepImageListPlace();      // the image list's place, before it goes
+  void showImageList();           // shown at its place
   qorl::EditorSettings settings_;
   std::string settingsPath_;
   bool settingsSaveFailed_ = false;
-  std::string rememberedPath_;  // the document file last put in Open Recent
-  wxRect imageListPlace_;       // empty: the default place
+  std::string rememberedPath_;                  // the document file last put in Open Recent
+  wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys
 };
 

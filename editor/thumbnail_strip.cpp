@@ -13,21 +13,29 @@ qorlThumbnailStrip::qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> siz
                                        const std::function<wxString(size_t)>& labelOf)
     : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
-      columns_(sizes.size()),
-      bitmaps_(sizes.size()),
-      makeBitmap_(std::move(makeBitmap)),
       labelOf_(labelOf) {
   std::fill(std::begin(asciiAdvances_), std::end(asciiAdvances_), -1);
-  for (size_t k = 0; k < sizes.size(); ++k)
-    columns_[k].thumbnail = wxSize(std::max(sizes[k].x, 1), std::max(sizes[k].y, 1));
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetScrollRate(kScrollRate, kScrollRate);
-  layout();
+  showImages(std::move(sizes), std::move(makeBitmap));
   Bind(wxEVT_PAINT, qorl::ui::guarded(this, &qorlThumbnailStrip::paint, "thumbnails: paint"));
   Bind(wxEVT_LEFT_DOWN, qorl::ui::guarded(this, &qorlThumbnailStrip::leftDown, "thumbnails: left click"));
   Bind(wxEVT_RIGHT_DOWN, qorl::ui::guarded(this, &qorlThumbnailStrip::rightDown, "thumbnails: right click"));
   Bind(wxEVT_CONTEXT_MENU, qorl::ui::guarded(this, &qorlThumbnailStrip::contextMenu, "thumbnails: menu"));
   Bind(wxEVT_MOUSEWHEEL, qorl::ui::guarded(this, &qorlThumbnailStrip::wheel, "thumbnails: wheel"));
+}
+
+void qorlThumbnailStrip::showImages(std::vector<wxSize> sizes, std::function<wxBitmap(size_t)> makeBitmap) {
+  columns_.assign(sizes.size(), Column());
+  for (size_t k = 0; k < sizes.size(); ++k)
+    columns_[k].thumbnail = wxSize(std::max(sizes[k].x, 1), std::max(sizes[k].y, 1));
+  bitmaps_.assign(sizes.size(), wxBitmap());
+  made_ = 0;
+  chosen_ = -1;
+  makeBitmap_ = std::move(makeBitmap);
+  Scroll(0, 0);
+  layout();
+  Refresh();
 }
 
 // A label's width is the sum of its characters' advances, each measured

@@ -34,6 +34,10 @@ class qorlThumbnailStrip : public wxScrolled<wxWindow> {
   qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> sizes, std::function<wxBitmap(size_t)> makeBitmap,
                      const std::function<wxString(size_t)>& labelOf);
 
+  // Shows another row in place of this one: new sizes and bitmaps, nothing
+  // chosen, scrolled back to the start.
+  void showImages(std::vector<wxSize> sizes, std::function<wxBitmap(size_t)> makeBitmap);
+
   size_t count() const { return columns_.size(); }
   wxRect thumbnailRect(size_t k) const;
   wxRect labelRect(size_t k) const;

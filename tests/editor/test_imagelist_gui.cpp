@@ -202,16 +202,24 @@ TEST_F(ImageList, RealClickOnAThumbnail) {
   EXPECT_EQ(rowTexts(frame->lparams).at(2), "2");
 }
 
-TEST_F(ImageList, SecondDocumentReplacesTheDialog) {
+// The next document's images replace the old ones in the same dialog, where
+// the user left it, with nothing chosen.
+TEST_F(ImageList, SecondDocumentReplacesTheThumbnails) {
   frame->setDocument(fourImages());
   wxWeakRef<qorlImageList> first(frame->dialog);
+  frame->dialog->chooseImage(3);
+  frame->dialog->Move(wxPoint(60, 470));
+  pump(50);
   const std::vector<wxWindowID> oldIds = frame->bmpid;
   frame->setDocument(
       DocumentBuilder().rgbaImage(3, 3, solidRgba(3, 3, {1, 2, 3, 255})).animations({1}).shared());
   pump(50);
-  EXPECT_FALSE(first) << "the first dialog still exists";
-  ASSERT_NE(frame->dialog, nullptr);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(frame->dialog, first.get());
   EXPECT_TRUE(frame->dialog->IsShown());
+  EXPECT_EQ(frame->dialog->GetPosition(), wxPoint(60, 470));
+  EXPECT_EQ(frame->dialog->chosenImage(), -1);
+  EXPECT_EQ(strip()->count(), 1u);
   ASSERT_EQ(frame->bmpid.size(), 1u);
   for (wxWindowID id : oldIds) EXPECT_NE(frame->bmpid[0], id);
   EXPECT_EQ(labels(), std::vector<std::string>{"#0 · 1 use"});
@@ -240,6 +248,13 @@ TEST_F(ImageList, ClosingOnlyHidesIt) {
   EXPECT_FALSE(dialog->IsShown());
   EXPECT_EQ(frame->dialog, dialog);
   EXPECT_EQ(dialog->panel->count(), 4u);
+  // The next document shows it again, at its place.
+  frame->setDocument(
+      DocumentBuilder().rgbaImage(3, 3, solidRgba(3, 3, {1, 2, 3, 255})).animations({1}).shared());
+  pump(50);
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(dialog->GetPosition(), wxPoint(50, 450));
+  EXPECT_EQ(dialog->panel->count(), 1u);
 }
 
 TEST_F(ImageList, DocumentWithoutImagesGetsAnEmptyList) {
