@@ -14,16 +14,11 @@
 // reached that way.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace qorl {
 
-namespace detail {
-inline std::atomic<uint64_t> documentChanges{0};
-}
-
-inline uint64_t changeCount() { return detail::documentChanges.load(std::memory_order_relaxed); }
-inline void noteChange() { detail::documentChanges.fetch_add(1, std::memory_order_relaxed); }
+uint64_t changeCount();
+void noteChange();
 
 }  // namespace qorl
