@@ -11,6 +11,7 @@
 #include "editor/mainframe.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
+#include "model/change_count.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void qorlMainFrame::updateImageDialog() {
   }
   if (dialog) {
     dialog->showSprite(sprite);
-    dialog->refreshLabels();
+    refreshImageLabels();
     if (!dialog->IsShown()) showImageList();
     return;
   }
@@ -133,7 +134,7 @@ void qorlMainFrame::updateImageDialog() {
   // The image commands: labels with each image's uses, a tool row and a
   // context menu acting on the chosen thumbnail, and picture files dropped.
   dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
-  dialog->refreshLabels();
+  refreshImageLabels();
   dialog->onContextMenu = [this](int textureIndex, const wxPoint& where) {
     showImageContextMenu(dialog->panel, textureIndex, where);
   };
@@ -141,6 +142,11 @@ void qorlMainFrame::updateImageDialog() {
   dialog->Layout();
   dialog->SetDropTarget(new qorlFileDrop(this));
   showImageList();
+}
+
+void qorlMainFrame::refreshImageLabels() {
+  dialog->refreshLabels();
+  labelsCounted_ = qorl::changeCount();
 }
 
 void qorlMainFrame::showImageList() {

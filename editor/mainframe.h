@@ -321,6 +321,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // The settings file (editor/remembered_state.cpp).
   void loadSettings();
   void saveSettings();
+  void saveSettingsSoon();      // once the events of the moment are handled
   void rememberDocumentPath();  // the current document's file goes first in Open Recent
   void rebuildRecentMenu();
   void restoreWindowPlaces();
@@ -330,9 +331,12 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   wxRect imageListPlace() const;  // where the image list opens
   void keepImageListPlace();      // the image list's place, before it goes
   void showImageList();           // shown at its place
+  void refreshImageLabels();      // the uses under the thumbnails counted again
   qorl::EditorSettings settings_;
   std::string settingsPath_;
   bool settingsSaveFailed_ = false;
+  bool settingsSavePending_ = false;
+  uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
   std::string rememberedPath_;                  // the document file last put in Open Recent
   wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys

@@ -71,6 +71,17 @@ void qorlMainFrame::saveSettings() {
   }
 }
 
+// Open and Save As write the recent list once the events of the moment are
+// handled, so that a slow disk never holds up the document being shown.
+void qorlMainFrame::saveSettingsSoon() {
+  if (settingsSavePending_) return;
+  settingsSavePending_ = true;
+  CallAfter([this] {
+    settingsSavePending_ = false;
+    saveSettings();
+  });
+}
+
 void qorlMainFrame::rememberDocumentPath() {
   const std::string& path = session.path();
   if (path == rememberedPath_) return;
@@ -79,7 +90,7 @@ void qorlMainFrame::rememberDocumentPath() {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   settings_.addRecentFile(error ? path : absolute.lexically_normal().string());
-  saveSettings();
+  saveSettingsSoon();
   rebuildRecentMenu();
 }
 

@@ -50,6 +50,11 @@ std::string EditorSession::documentName() const {
 void EditorSession::release(Sprite& document) { observer_.releaseDrawing(document); }
 
 bool EditorSession::setDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace) {
+  return installDocument(std::move(document), mayReplace, nullptr);
+}
+
+bool EditorSession::installDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace,
+                                    const std::string* file) {
   document->validate();
   closeHeldSteps();
   // Textures first: a document whose images cannot become textures is never
@@ -70,7 +75,12 @@ bool EditorSession::setDocument(std::shared_ptr<Sprite> document, const std::fun
   // A document taking the place of none has no file behind it. One taking
   // the place of another (an importer's result, a plugin's assignment) is a
   // change to the document the editor holds: the step around it records it.
-  if (!history_.holdsDocument()) {
+  if (file) {
+    // Another document read from a file: the old one's steps and recovery
+    // copy go with it.
+    history_.reset(*document_);
+    path_ = *file;
+  } else if (!history_.holdsDocument()) {
     history_.reset(*document_, false);
     path_.clear();
   }
@@ -104,11 +114,7 @@ void EditorSession::closeDocument() {
 }
 
 void EditorSession::openFile(const std::string& path) {
-  setDocument(std::make_shared<Sprite>(readSpriteFile(path)));
-  // Another document: the old one's steps and recovery copy go with it.
-  history_.reset(*document_);
-  path_ = path;
-  documentStateChanged();
+  installDocument(std::make_shared<Sprite>(readSpriteFile(path)), {}, &path);
 }
 
 void EditorSession::loadFile(const std::string& path) {

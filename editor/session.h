@@ -281,6 +281,10 @@ class EditorSession {
   RecoveryStore* recovery() { return recovery_.get(); }
 
  private:
+  // setDocument; with `file`, the document was read from it and its
+  // history begins anew, as saved.
+  bool installDocument(std::shared_ptr<Sprite> document, const std::function<bool()>& mayReplace,
+                       const std::string* file);
   Sprite& historySprite();
   void showNewDocument();
   void showNoDocument();

@@ -67,7 +67,7 @@ bool EditorSession::showNextUse(ImageRef image) {
   const auto here =
       std::make_tuple(int64_t(animIndex()), int64_t(frameIndex()), int64_t(currentSubframeIndex()));
   endDrag();
-  if (animating_) stopAnim();  // which shows the frame's lists anew
+  if (animating_) stopAnim();            // which shows the frame's lists anew
   const ImageUse* next = &uses.front();  // around to the start
   for (const ImageUse& use : uses)
     if (std::make_tuple(use.animation, use.frame, use.subframe) > here) {

@@ -14,6 +14,7 @@
 #include "editor/actions.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
+#include "model/change_count.h"
 #include "render/drawing.h"
 
 namespace {
@@ -94,8 +95,9 @@ void qorlMainFrame::documentStateChanged() {
   }
   scheduleRecoveryCopy();
   rememberDocumentPath();
-  // A change may move an image's uses ("#3 · 5 uses").
-  if (dialog) dialog->refreshLabels();
+  // A change may move an image's uses ("#3 · 5 uses"); counting them again
+  // costs a walk over every subframe, so only after a change.
+  if (dialog && labelsCounted_ != qorl::changeCount()) refreshImageLabels();
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {

@@ -37,7 +37,10 @@ class Remembered : public MainFrameTest {
     qorl::writeSpriteFile(DocumentBuilder().animations({2}).build(), path);
     return path;
   }
+  // What the settings file holds once the window has written it (after the
+  // events of the moment).
   static qorl::EditorSettings stored() {
+    pump();
     std::string problem;
     qorl::EditorSettings settings = qorl::EditorSettings::load(qorl::EditorSettings::defaultPath(), &problem);
     EXPECT_EQ(problem, "");
