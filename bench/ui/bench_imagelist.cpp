@@ -7,12 +7,16 @@
 //    of the view and the list) into an empty window and in place of an open
 //    document, next to BM_ReferenceReadAndTextures/4000: reading the same
 //    file and making its textures, without any window work.
+//  - BM_OpenAgainstReference/4000/{0,1}: the same two, with Open and the
+//    reference taken turn about; `ratio` is Open's time over the
+//    reference's.
 //
 // Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -122,6 +126,49 @@ void BM_ReferenceReadAndTextures(benchmark::State& state) {
   closeWindow(frame);
 }
 BENCHMARK(BM_ReferenceReadAndTextures)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Open and its reference taken turn about in each iteration, so that a
+// shared machine's changing speed weighs on both alike: the iteration time
+// is Open's, and `ratio` is Open's total time over the reference's.
+void BM_OpenAgainstReference(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string path = documentFile(int(state.range(0)));
+  const bool replacing = state.range(1) != 0;
+  qorlMainFrame* frame = openWindow();
+  if (replacing) frame->loadFile(path);
+  pumpEvents();
+  double openSeconds = 0, referenceSeconds = 0;
+  for (auto _ : state) {
+    frame->glcanvas->MakeCurrent();
+    Clock::time_point start = Clock::now();
+    auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
+    initDrawing(*doc);
+    glFinish();
+    referenceSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    releaseDrawing(*doc);
+    doc.reset();
+    if (!replacing) frame->session.closeDocument();
+    pumpEvents();
+
+    start = Clock::now();
+    frame->loadFile(path);
+    frame->glcanvas->RedrawGL();
+    glFinish();
+    frame->dialog->panel->Update();
+    const double open = std::chrono::duration<double>(Clock::now() - start).count();
+    openSeconds += open;
+    state.SetIterationTime(open);
+    pumpEvents();
+  }
+  state.counters["reference_ms"] = 1000 * referenceSeconds / double(state.iterations());
+  state.counters["ratio"] = referenceSeconds > 0 ? openSeconds / referenceSeconds : 0;
+  closeWindow(frame);
+}
+BENCHMARK(BM_OpenAgainstReference)
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 
