@@ -139,6 +139,10 @@ void BM_OpenAgainstReference(benchmark::State& state) {
   pumpEvents();
   double openSeconds = 0, referenceSeconds = 0;
   for (auto _ : state) {
+    if (!replacing) {
+      frame->session.closeDocument();
+      pumpEvents();
+    }
     frame->glcanvas->MakeCurrent();
     Clock::time_point start = Clock::now();
     auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
@@ -147,7 +151,6 @@ void BM_OpenAgainstReference(benchmark::State& state) {
     referenceSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     releaseDrawing(*doc);
     doc.reset();
-    if (!replacing) frame->session.closeDocument();
     pumpEvents();
 
     start = Clock::now();
