@@ -2,8 +2,11 @@
 
 #include <wx/menu.h>
 
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "editor/handler_guard.h"
 #include "editor/image_commands.h"
@@ -336,6 +339,39 @@ wxMenuBar* buildMenuBar(qorlMainFrame& frame) {
   }
   syncBarChecks(frame, menubar);
   return menubar;
+}
+
+}  // namespace qorl::ui
+
+namespace qorl::ui {
+
+void shareMenuShortcuts(wxMenuBar& bar, wxWindow& other, wxWindow& owner) {
+  std::vector<wxAcceleratorEntry> entries;
+  std::function<void(const wxMenu&)> collect = [&](const wxMenu& menu) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+      if (item->IsSubMenu()) {
+        collect(*item->GetSubMenu());
+        continue;
+      }
+      if (std::unique_ptr<wxAcceleratorEntry> accel{item->GetAccel()})
+        entries.emplace_back(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
+      for (const wxAcceleratorEntry& extra : item->GetExtraAccels())
+        entries.emplace_back(extra.GetFlags(), extra.GetKeyCode(), item->GetId());
+    }
+  };
+  for (size_t i = 0; i < bar.GetMenuCount(); ++i) collect(*bar.GetMenu(i));
+  other.SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+  other.Bind(wxEVT_MENU, [&bar, &owner](wxCommandEvent& event) {
+    const wxMenuItem* item = bar.FindItem(event.GetId());
+    if (!item) {
+      event.Skip();
+      return;
+    }
+    if (!item->IsEnabled()) return;
+    wxCommandEvent command(wxEVT_MENU, event.GetId());
+    command.SetEventObject(&owner);
+    owner.GetEventHandler()->ProcessEvent(command);
+  });
 }
 
 }  // namespace qorl::ui

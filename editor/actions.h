@@ -140,4 +140,9 @@ const std::vector<ToolAction>& toolbarActions();
 // discovered plugins by the kinds' table, every entry bound to `frame`.
 wxMenuBar* buildMenuBar(qorlMainFrame& frame);
 
+// The shortcuts of `bar`'s entries work in `other` too (a window without
+// menus, such as the view's), as commands of `owner`, the window that owns
+// `bar`; an entry greyed out there does nothing.
+void shareMenuShortcuts(wxMenuBar& bar, wxWindow& other, wxWindow& owner);
+
 }  // namespace qorl::ui

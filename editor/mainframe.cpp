@@ -142,6 +142,9 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
 
   menubar = qorl::ui::buildMenuBar(*this);
   SetMenuBar(menubar);
+  // The view's window has no menus: the main window's shortcuts work there
+  // too, so that Ctrl+Z or Ctrl+K need no click on the main window first.
+  qorl::ui::shareMenuShortcuts(*menubar, *display, *this);
   playbackSpeedChanged();  // the speed's radio entry
   keys_ = std::make_unique<qorl::ui::EditorKeys>(*this);
 

@@ -355,6 +355,28 @@ TEST_F(ViewTest, ZoomCommandsAndTheirKeys) {
   EXPECT_GT(rightmost, g.width * 0.9) << "and near its edge";
 }
 
+// The view's own window has no menus; the main window's shortcuts work
+// there too, real keys pressed with the view focused. A greyed-out entry's
+// shortcut does nothing.
+TEST_F(ViewTest, MenuShortcutsWorkInTheViewsWindow) {
+  openThreeFrames(1);
+  typeOn(frame->glcanvas, 'k', wxMOD_CONTROL);
+  EXPECT_TRUE(frame->viewOptions.onionSkin);
+  EXPECT_TRUE(checked(ID_ONION_SKIN));
+  typeOn(frame->glcanvas, '=', wxMOD_CONTROL);
+  EXPECT_NEAR(viewScale(frame->glcanvas->zoom, frame->glcanvas->GetClientSize().y), 1.5, 1e-9);
+
+  EXPECT_FALSE(frame->session.canUndo());
+  const Value before = recordField(*frame->currentFrame(), "extraX");
+  frame->setExtraX(Value(int64_t{7}));
+  typeOn(frame->glcanvas, 'z', wxMOD_CONTROL);  // records the edit, then undoes it
+  EXPECT_EQ(recordField(*frame->currentFrame(), "extraX"), before);
+  EXPECT_TRUE(frame->session.canRedo());
+  frame->menubar->Enable(wxID_REDO, false);
+  typeOn(frame->glcanvas, 'y', wxMOD_CONTROL);
+  EXPECT_EQ(recordField(*frame->currentFrame(), "extraX"), before) << "a greyed-out entry ran";
+}
+
 TEST_F(ViewTest, ZoomLadderEnds) {
   const int h = 300;
   double zoom = zoomForScale(48, h);
