@@ -81,6 +81,23 @@ std::string documentFile(int images) {
   return path;
 }
 
+// Open as the user sees it end: the view and the list painted.
+void openAndPaint(qorlMainFrame* frame, const std::string& path) {
+  frame->loadFile(path);
+  frame->glcanvas->RedrawGL();
+  glFinish();
+  frame->dialog->panel->Update();
+}
+
+// The reference's work: the file read and its textures made (in the
+// current GL context); the caller releases them.
+std::shared_ptr<qorl::Sprite> readWithTextures(const std::string& path) {
+  auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
+  initDrawing(*doc);
+  glFinish();
+  return doc;
+}
+
 // Open into an empty window (/0: the document closed, outside the time,
 // before each Open) and in place of the same document already open (/1:
 // its textures released and its history dropped as part of Open).
@@ -95,10 +112,7 @@ void BM_Open(benchmark::State& state) {
       pumpEvents();
       state.ResumeTiming();
     }
-    frame->loadFile(path);
-    frame->glcanvas->RedrawGL();
-    glFinish();
-    frame->dialog->panel->Update();
+    openAndPaint(frame, path);
     state.PauseTiming();
     pumpEvents();
     state.ResumeTiming();
@@ -115,9 +129,7 @@ void BM_ReferenceReadAndTextures(benchmark::State& state) {
   qorlMainFrame* frame = openWindow();
   frame->glcanvas->MakeCurrent();
   for (auto _ : state) {
-    auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
-    initDrawing(*doc);
-    glFinish();
+    auto doc = readWithTextures(path);
     state.PauseTiming();
     releaseDrawing(*doc);
     state.ResumeTiming();
@@ -145,19 +157,14 @@ void BM_OpenAgainstReference(benchmark::State& state) {
     }
     frame->glcanvas->MakeCurrent();
     Clock::time_point start = Clock::now();
-    auto doc = std::make_shared<qorl::Sprite>(qorl::readSpriteFile(path));
-    initDrawing(*doc);
-    glFinish();
+    auto doc = readWithTextures(path);
     referenceSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     releaseDrawing(*doc);
     doc.reset();
     pumpEvents();
 
     start = Clock::now();
-    frame->loadFile(path);
-    frame->glcanvas->RedrawGL();
-    glFinish();
-    frame->dialog->panel->Update();
+    openAndPaint(frame, path);
     const double open = std::chrono::duration<double>(Clock::now() - start).count();
     openSeconds += open;
     state.SetIterationTime(open);
