@@ -26,16 +26,24 @@ Value recordOfDefaults(const RecordField* first, const RecordField* last) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+std::string describe(const char* where) { return where; }
+template <class Describe>
+std::string describe(const Describe& where) {
+  return where();
+}
+
 // Runs a typed access and turns its std::runtime_error into a SpriteError
-// that says which value was wrong.
-template <class F>
-auto typed(const std::string& where, F&& access) -> decltype(access()) {
+// that says which value was wrong. `where` is a text or a function making
+// one: the accessors run for every image of a document, so the text is made
+// only on failure.
+template <class Where, class F>
+auto typed(const Where& where, F&& access) -> decltype(access()) {
   try {
     return access();
   } catch (const SpriteError&) {
     throw;
   } catch (const std::exception& e) {
-    throw SpriteError(where + ": " + e.what());
+    throw SpriteError(describe(where) + ": " + e.what());
   }
 }
 
@@ -43,7 +51,7 @@ List& listAt(const List& list, int64_t index, const char* what) {
   if (index < 0 || static_cast<uint64_t>(index) >= list.size())
     throw SpriteError(std::string(what) + " index " + std::to_string(index) + " out of range (0.." +
                       std::to_string(static_cast<int64_t>(list.size()) - 1) + ")");
-  return typed(std::string(what) + " " + std::to_string(index),
+  return typed([&] { return std::string(what) + " " + std::to_string(index); },
                [&]() -> List& { return list[index].asList(); });
 }
 
@@ -58,7 +66,8 @@ void checkInteger(const Value& v, const std::string& where) {
 void checkImages(const List& images, bool rgba, const char* attrName) {
   const uint64_t bytesPerPixel = rgba ? 4 : 1;
   for (size_t i = 0; i < images.size(); ++i) {
-    const std::string where = std::string(attrName) + "[" + std::to_string(i) + "]";
+    // Made only for the message: this runs for every image of every document read.
+    const auto where = [&] { return std::string(attrName) + "[" + std::to_string(i) + "]"; };
     const Value& image = images[i];
     const List* items = nullptr;
     if (image.isTuple())
@@ -66,25 +75,25 @@ void checkImages(const List& images, bool rgba, const char* attrName) {
     else if (image.isList())
       items = &image.asList();
     if (!items || items->size() != 3)
-      throw SpriteError(where + " must be a triple (width, height, pixels), not a " +
+      throw SpriteError(where() + " must be a triple (width, height, pixels), not a " +
                         (items ? std::to_string(items->size()) + "-item " : std::string()) +
                         image.typeName());
     const Value& w = (*items)[0];
     const Value& h = (*items)[1];
-    checkInteger(w, where + " width");
-    checkInteger(h, where + " height");
+    if (!isInteger(w)) checkInteger(w, where() + " width");
+    if (!isInteger(h)) checkInteger(h, where() + " height");
     const int64_t width = w.asInt(), height = h.asInt();
     constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
-      throw SpriteError(where + " has an impossible size " + std::to_string(width) + "x" +
+      throw SpriteError(where() + " has an impossible size " + std::to_string(width) + "x" +
                         std::to_string(height));
     const Value& pixels = (*items)[2];
     if (!pixels.isBytes())
-      throw SpriteError(where + " pixels must be a byte string, not " + pixels.typeName());
+      throw SpriteError(where() + " pixels must be a byte string, not " + pixels.typeName());
     // Both sides are below 2^31, so the product times 4 fits 64 bits.
     const uint64_t expected = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
     if (pixels.asBytes().size() != expected)
-      throw SpriteError(where + " is " + std::to_string(width) + "x" + std::to_string(height) +
+      throw SpriteError(where() + " is " + std::to_string(width) + "x" + std::to_string(height) +
                         " but holds " + std::to_string(pixels.asBytes().size()) +
                         " bytes of pixels instead of " + std::to_string(expected));
   }
