@@ -68,7 +68,7 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
   dialogSizer->Add(panel, 1, wxEXPAND);
   SetSizer(dialogSizer);
   Layout();
-  showSprite(std::move(sprite));
+  if (sprite) showSprite(std::move(sprite));
   // Closing from the title bar only hides it; the next document set-up
   // shows it again.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -109,32 +109,45 @@ void qorlImageList::scrollToImage(int textureIndex) {
     panel->scrollTo(static_cast<size_t>(textureIndex));
 }
 
+void qorlImageList::showNothing() {
+  panel->showImages({}, {});
+  sprite_.reset();
+}
+
 // Without a document (after Close) there is no image list at all, as before
-// the first document. The next document is shown in the same dialog, where
-// the user left it; one hidden from its title bar is seen again.
+// the first document: `dialog` is none. The dialog itself is only hidden and
+// kept, empty, for the next document, which would otherwise pay for making
+// its window and tools again. The next document is shown in the same
+// dialog, where the user left it; one hidden from its title bar is seen
+// again.
 void qorlMainFrame::updateImageDialog() {
   if (!sprite) {
     if (dialog) {
       keepImageListPlace();
       dialog->Hide();
-      dialog->Destroy();
+      dialog->showNothing();
+      parkedImageList_ = dialog;
       dialog = nullptr;
       bmpid.clear();
     }
     return;
   }
+  if (!dialog && parkedImageList_) {
+    dialog = parkedImageList_;
+    parkedImageList_ = nullptr;
+    dialog->SetSize(imageListPlace().GetSize());
+  }
   if (dialog) {
-    dialog->showSprite(sprite);
-    refreshImageLabels();
+    showInImageList();
     if (!dialog->IsShown()) showImageList();
     return;
   }
   const wxRect rect = imageListPlace();
-  dialog = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), sprite);
+  dialog = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), nullptr);
   // The image commands: labels with each image's uses, a tool row and a
   // context menu acting on the chosen thumbnail, and picture files dropped.
   dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
-  refreshImageLabels();
+  showInImageList();
   dialog->onContextMenu = [this](int textureIndex, const wxPoint& where) {
     showImageContextMenu(dialog->panel, textureIndex, where);
   };
@@ -142,6 +155,12 @@ void qorlMainFrame::updateImageDialog() {
   dialog->Layout();
   dialog->SetDropTarget(new qorlFileDrop(this));
   showImageList();
+}
+
+// The row is laid out once, with the labels of the document shown.
+void qorlMainFrame::showInImageList() {
+  dialog->showSprite(sprite);
+  labelsCounted_ = qorl::changeCount();
 }
 
 void qorlMainFrame::refreshImageLabels() {

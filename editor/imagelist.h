@@ -25,13 +25,16 @@ class wxBoxSizer;
 class qorlImageList : public wxDialog {
  public:
   // Shows the images of `sprite`, which the list keeps alive while it shows
-  // it; fills `parent`'s bmpid with the thumbnails' ids, in order.
+  // it; fills `parent`'s bmpid with the thumbnails' ids, in order. A null
+  // `sprite` leaves the row empty, for a showSprite once labelOf is set.
   qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                 const wxSize& size, std::shared_ptr<const qorl::Sprite> sprite);
 
   // Shows the images of another document in place of the ones shown, as
-  // the constructor does, nothing chosen; the labels stay to be refreshed.
+  // the constructor does, nothing chosen, the labels asked of labelOf.
   void showSprite(std::shared_ptr<const qorl::Sprite> sprite);
+  // An empty row, the document shown last let go.
+  void showNothing();
 
   qorlThumbnailStrip* panel = nullptr;  // the scrolled row of thumbnails
   // An empty row above the thumbnails, for tools that act on the images.

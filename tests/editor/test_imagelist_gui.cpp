@@ -226,17 +226,28 @@ TEST_F(ImageList, SecondDocumentReplacesTheThumbnails) {
   EXPECT_EQ(pixel(0, 2, 2), (RGB{1, 2, 3}));
 }
 
-// Closing the document takes the image list away with its thumbnails.
+// Closing the document takes the image list away with its thumbnails; the
+// hidden window is kept for the next document, which shows it again.
 TEST_F(ImageList, ClosingTheDocumentRemovesTheList) {
   frame->setDocument(fourImages());
   wxWeakRef<qorlImageList> list(frame->dialog);
+  pump(50);
   frame->closeDocument();
   pump(50);
-  EXPECT_FALSE(list);
   EXPECT_EQ(frame->dialog, nullptr);
   EXPECT_TRUE(frame->bmpid.empty());
-  frame->setDocument(fourImages());
-  EXPECT_EQ(frame->bmpid.size(), 4u);
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->IsShown());
+  EXPECT_EQ(list->panel->count(), 0u);
+  frame->setDocument(
+      DocumentBuilder().rgbaImage(3, 3, solidRgba(3, 3, {1, 2, 3, 255})).animations({1}).shared());
+  pump(50);
+  EXPECT_EQ(frame->dialog, list.get());
+  EXPECT_TRUE(list->IsShown());
+  EXPECT_EQ(list->GetPosition(), wxPoint(50, 450));
+  EXPECT_EQ(frame->bmpid.size(), 1u);
+  EXPECT_EQ(labels(), std::vector<std::string>{"#0 · 1 use"});
+  EXPECT_EQ(pixel(0, 1, 1), (RGB{1, 2, 3}));
 }
 
 TEST_F(ImageList, ClosingOnlyHidesIt) {
