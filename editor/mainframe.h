@@ -303,6 +303,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void documentShown() override { showDisplayWindow(false); }
   void prepareDrawing(qorl::Sprite& document) override;
   void releaseDrawing(qorl::Sprite& document) override;
+  void runSoon(std::function<void()> work) override;
 
   void buildToolbar();
   void setUpFileDrops();
@@ -331,12 +332,14 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   wxRect imageListPlace() const;  // where the image list opens
   void keepImageListPlace();      // the image list's place, before it goes
   void showImageList();           // shown at its place
+  void showInImageList();         // the current document's images in the open image list
   void refreshImageLabels();      // the uses under the thumbnails counted again
   qorl::EditorSettings settings_;
   std::string settingsPath_;
   bool settingsSaveFailed_ = false;
   bool settingsSavePending_ = false;
   uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
+  qorlImageList* parkedImageList_ = nullptr;    // hidden after Close, for the next document
   std::string rememberedPath_;                  // the document file last put in Open Recent
   wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys

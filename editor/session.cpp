@@ -69,23 +69,39 @@ bool EditorSession::installDocument(std::shared_ptr<Sprite> document, const std:
     release(*document);
     throw;
   }
-  if (document_ && document_ != document) release(*document_);
+  std::shared_ptr<Sprite> replaced;
+  if (document_ != document) replaced = std::move(document_);
   document_ = std::move(document);
   showNewDocument();
   // A document taking the place of none has no file behind it. One taking
   // the place of another (an importer's result, a plugin's assignment) is a
   // change to the document the editor holds: the step around it records it.
+  DocumentHistory::Steps replacedSteps;
   if (file) {
     // Another document read from a file: the old one's steps and recovery
     // copy go with it.
-    history_.reset(*document_);
+    replacedSteps = history_.reset(*document_);
     path_ = *file;
   } else if (!history_.holdsDocument()) {
     history_.reset(*document_, false);
     path_.clear();
   }
   documentStateChanged();
+  if (replaced) retire(std::move(replaced), std::move(replacedSteps));
   return true;
+}
+
+// The replaced document's textures and memory are freed once the new one is
+// shown: for thousands of images that is a good part of an Open. Should the
+// document have become current again meanwhile, its textures are its own.
+void EditorSession::retire(std::shared_ptr<Sprite> document, DocumentHistory::Steps steps) {
+  auto held = std::make_shared<std::pair<std::shared_ptr<Sprite>, DocumentHistory::Steps>>(
+      std::move(document), std::move(steps));
+  observer_.runSoon([this, held] {
+    if (held->first != document_) release(*held->first);
+    held->first.reset();
+    held->second.clear();
+  });
 }
 
 void EditorSession::initSprite() {

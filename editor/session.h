@@ -52,6 +52,9 @@ class SessionObserver {
   // Makes the document's textures; throws to refuse the document.
   virtual void prepareDrawing(Sprite& /*document*/) {}
   virtual void releaseDrawing(Sprite& /*document*/) {}
+  // Runs `work` once the events of the moment are handled, if the window
+  // still exists then; without a window, at once.
+  virtual void runSoon(std::function<void()> work) { work(); }
   virtual ui::SaveChanges askSaveChanges(const std::string& /*name*/) { return ui::SaveChanges::Cancel; }
   virtual bool askOpenPath(std::string& /*path*/) { return false; }
   virtual bool askSavePath(std::string& /*path*/) { return false; }
@@ -293,6 +296,7 @@ class EditorSession {
   void refreshStructure();
   void documentStateChanged();
   void release(Sprite& document);
+  void retire(std::shared_ptr<Sprite> document, DocumentHistory::Steps steps);
   // Closes the steps held open between events (a drag, a run of key moves).
   void closeHeldSteps();
   void goToFrame(int number);

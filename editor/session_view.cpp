@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "editor/actions.h"
+#include "editor/handler_guard.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
 #include "model/change_count.h"
@@ -129,4 +130,8 @@ void qorlMainFrame::prepareDrawing(qorl::Sprite& document) {
 
 void qorlMainFrame::releaseDrawing(qorl::Sprite& document) {
   if (glcanvas->MakeCurrent()) qorl::releaseDrawing(document);
+}
+
+void qorlMainFrame::runSoon(std::function<void()> work) {
+  CallAfter([work = std::move(work)] { qorl::ui::runGuarded("freeing a replaced document", work); });
 }

@@ -15,9 +15,10 @@ bool DocumentHistory::inSync(const Sprite& sprite) const {
   return syncedDocument_ == sprite.attributesPtr().get() && syncedChanges_ == changeCount();
 }
 
-void DocumentHistory::reset(Sprite& sprite, bool saved) {
+DocumentHistory::Steps DocumentHistory::reset(Sprite& sprite, bool saved) {
   const uint64_t count = changeCount();
-  entries_.clear();
+  Steps before;
+  before.swap(entries_);
   entries_.push_back(Entry{DocumentSnapshot::capture(sprite, DocumentSnapshot()), "", 0, nextId_++});
   current_ = 0;
   savedId_ = saved ? entries_.front().id : kNeverSaved;
@@ -26,6 +27,7 @@ void DocumentHistory::reset(Sprite& sprite, bool saved) {
   // group afresh: the new document is not a change to undo.
   for (Group& g : groups_) g.start = entries_.front().state;
   markInSync(sprite, count);
+  return before;
 }
 
 void DocumentHistory::clear() {

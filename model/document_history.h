@@ -37,12 +37,21 @@ struct HistoryChange {
 
 class DocumentHistory {
  public:
+  struct Entry {
+    DocumentSnapshot state;
+    std::string label;  // the step that led to this state
+    size_t bytes = 0;   // memory this state added to the one before it
+    uint64_t id = 0;
+  };
   explicit DocumentHistory(HistoryLimits limits = {});
 
   // A new current document: no steps. Its state counts as saved unless
   // `saved` is false (a document restored from a recovery copy, or brought
   // in from elsewhere, differs from every file).
-  void reset(Sprite& sprite, bool saved = true);
+  // Gives back the steps held before, for the caller to free when it suits
+  // (freeing those of a document of thousands of images takes milliseconds).
+  using Steps = std::deque<Entry>;
+  Steps reset(Sprite& sprite, bool saved = true);
   // No document: no steps, not modified.
   void clear();
   bool holdsDocument() const { return !entries_.empty(); }
@@ -88,12 +97,6 @@ class DocumentHistory {
   const HistoryLimits& limits() const { return limits_; }
 
  private:
-  struct Entry {
-    DocumentSnapshot state;
-    std::string label;  // the step that led to this state
-    size_t bytes = 0;   // memory this state added to the one before it
-    uint64_t id = 0;
-  };
   struct Group {
     std::string label;
     DocumentSnapshot start;

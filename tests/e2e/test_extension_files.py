@@ -96,7 +96,7 @@ class OneCopyOfTheDocumentCode(unittest.TestCase):
             defined[os.path.basename(path)] = [
                 line for line in listing.splitlines()
                 if line.split(" ", 2)[1:2] in (["T"], ["D"], ["B"], ["R"])
-                and any(s in line for s in self.DOCUMENT_SYMBOLS)]
+                and line.split(" ", 2)[2].startswith(self.DOCUMENT_SYMBOLS)]
         self.assertTrue(defined.pop("libqorl_core.so"), "the shared library defines the document code")
         self.assertEqual({name: lines[:3] for name, lines in defined.items() if lines}, {})
 

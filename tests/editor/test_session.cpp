@@ -43,7 +43,26 @@ class FakeWindow : public SessionObserver {
     if (refuseTextures) throw std::runtime_error("no textures");
     ++prepared;
   }
-  void releaseDrawing(Sprite&) override { ++released; }
+  void releaseDrawing(Sprite& document) override {
+    ++released;
+    releasedDocuments.push_back(&document);
+  }
+  // With deferWork, work to run soon waits in `soon` as it would for the
+  // event loop.
+  bool deferWork = false;
+  std::vector<std::function<void()>> soon;
+  std::vector<const Sprite*> releasedDocuments;
+  void runSoon(std::function<void()> work) override {
+    if (deferWork)
+      soon.push_back(std::move(work));
+    else
+      work();
+  }
+  void runDeferred() {
+    auto work = std::move(soon);
+    soon.clear();
+    for (auto& w : work) w();
+  }
   ui::SaveChanges askSaveChanges(const std::string& name) override {
     askedAbout.push_back(name);
     if (saveChangesAnswers.empty()) return ui::SaveChanges::Cancel;
@@ -123,6 +142,33 @@ TEST_F(SessionTest, RefusedTexturesLeaveEverythingAsItWas) {
   EXPECT_EQ(session.document(), before);
   EXPECT_EQ(session.frameNumber(), 2);
   EXPECT_EQ(session.animationMax(), 2);
+}
+
+// A replaced document keeps its textures and memory until the new one is
+// shown and the events of the moment are handled; one made current again in
+// between keeps its textures.
+TEST_F(SessionTest, ReplacedDocumentIsFreedAfterTheNewOneIsShown) {
+  TempDir dir;
+  const std::string path = dir.path("a.sprite");
+  writeSpriteFile(DocumentBuilder().animations({2}).build(), path);
+  window.deferWork = true;
+  session.openFile(path);
+  std::weak_ptr<Sprite> first = session.document();
+  session.openFile(path);  // a file read again: the first document and its steps go
+  EXPECT_FALSE(first.expired());
+  EXPECT_TRUE(window.releasedDocuments.empty());
+  window.runDeferred();
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(window.released, 1);
+
+  // Replaced, then current again before the deferred work ran.
+  const auto second = session.document();
+  session.setDocument(DocumentBuilder().animations({1}).shared());
+  session.setDocument(second);
+  window.runDeferred();
+  EXPECT_EQ(session.document(), second);
+  ASSERT_EQ(window.releasedDocuments.size(), 2u);
+  EXPECT_NE(window.releasedDocuments[1], second.get());
 }
 
 // Values stay inside their range, as the controls keep theirs.
