@@ -1,14 +1,30 @@
 #include "editor/image_usage.h"
 
+#include <charconv>
+
 #include "model/change_count.h"
 #include "model/image_edits.h"
 
 namespace qorl {
 
+// One allocation per label: the list asks for one label per image.
 std::string imageUsageLabel(int64_t texture, int64_t uses) {
-  const std::string number = "#" + std::to_string(texture) + " \xC2\xB7 ";  // a middle dot
-  if (uses == 0) return number + "unused";
-  return number + std::to_string(uses) + (uses == 1 ? " use" : " uses");
+  std::string label;
+  label.reserve(48);
+  char digits[24];
+  const auto appendNumber = [&](int64_t n) {
+    label.append(digits, std::to_chars(digits, digits + 24, n).ptr);
+  };
+  label += '#';
+  appendNumber(texture);
+  label += " \xC2\xB7 ";  // a middle dot
+  if (uses == 0) {
+    label += "unused";
+  } else {
+    appendNumber(uses);
+    label += uses == 1 ? " use" : " uses";
+  }
+  return label;
 }
 
 int64_t ImageUsage::count(const Sprite& sprite, int64_t texture) {

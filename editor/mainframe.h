@@ -340,6 +340,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool settingsSavePending_ = false;
   uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
   qorlImageList* parkedImageList_ = nullptr;    // hidden after Close, for the next document
+  int statusNameWidth_ = -1;                    // the width of the status bar's document field
   std::string rememberedPath_;                  // the document file last put in Open Recent
   wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys

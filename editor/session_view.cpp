@@ -88,7 +88,11 @@ void qorlMainFrame::documentStateChanged() {
     wxStatusBar* bar = GetStatusBar();
     const int wanted = bar->GetTextExtent(text).x + bar->FromDIP(48);
     const int widths[] = {-1, std::min(wanted, std::max(bar->FromDIP(80), bar->GetClientSize().x * 3 / 5))};
-    SetStatusWidths(2, widths);
+    // Setting the widths lays the bar out again, even to the same widths.
+    if (widths[1] != statusNameWidth_) {
+      SetStatusWidths(2, widths);
+      statusNameWidth_ = widths[1];
+    }
   }
   if (menubar) {
     menubar->Enable(wxID_UNDO, session.canUndo());
