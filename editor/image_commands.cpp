@@ -245,8 +245,8 @@ bool qorlMainFrame::dropFiles(const std::vector<std::string>& paths) {
   return addPictureFiles(paths);
 }
 
-wxString qorlMainFrame::imageLabel(size_t textureIndex) {
-  return wxString::FromUTF8(session.imageLabel(static_cast<int64_t>(textureIndex)));
+std::string qorlMainFrame::imageLabel(size_t textureIndex) {
+  return session.imageLabel(static_cast<int64_t>(textureIndex));
 }
 
 void qorlMainFrame::showImageContextMenu(wxWindow* window, int textureIndex, const wxPoint& where) {

@@ -29,12 +29,14 @@ std::string imageUsageLabel(int64_t texture, int64_t uses) {
 
 int64_t ImageUsage::count(const Sprite& sprite, int64_t texture) {
   // Any change to any document bumps the count, so equal counts mean the
-  // numbers still hold; the image count guards against another document
-  // made at the same address.
-  const size_t textures = sprite.images().size() + sprite.rgbaImages().size();
-  if (counted_ != &sprite || changes_ != changeCount() || counts_.size() != textures) {
+  // numbers still hold; the attributes' identity guards against another
+  // document made at the same address. This runs once per label, so it
+  // looks nothing up.
+  const void* attributes = sprite.attributesPtr().get();
+  if (counted_ != &sprite || countedAttributes_ != attributes || changes_ != changeCount()) {
     counts_ = textureUseCounts(sprite);
     counted_ = &sprite;
+    countedAttributes_ = attributes;
     changes_ = changeCount();
   }
   if (texture < 0 || static_cast<uint64_t>(texture) >= counts_.size()) return 0;

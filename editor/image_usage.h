@@ -26,6 +26,7 @@ class ImageUsage {
 
  private:
   const Sprite* counted_ = nullptr;
+  const void* countedAttributes_ = nullptr;
   uint64_t changes_ = 0;  // the change count (model/change_count.h) when counted
   std::vector<int64_t> counts_;
 };

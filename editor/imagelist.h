@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "model/sprite.h"
 
@@ -43,7 +44,7 @@ class qorlImageList : public wxDialog {
   // The text under thumbnail k; "#k" while unset. Call refreshLabels after
   // changing it or what it answers: the labels (and the widths of their
   // columns) are read again, the thumbnails' bitmaps are kept.
-  std::function<wxString(size_t textureIndex)> labelOf;
+  std::function<std::string(size_t textureIndex)> labelOf;  // UTF-8
   void refreshLabels();
 
   // The chosen image, drawn framed: the last one clicked (left or right) or

@@ -258,7 +258,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool dropFiles(const std::vector<std::string>& paths);
   // A thumbnail's label, "#3 · 5 uses", and its context menu (shown over
   // `window` at `where`, in its coordinates).
-  wxString imageLabel(size_t textureIndex);
+  std::string imageLabel(size_t textureIndex);  // UTF-8
   void showImageContextMenu(wxWindow* window, int textureIndex, const wxPoint& where);
 
   // ---- plugins ------------------------------------------------------------

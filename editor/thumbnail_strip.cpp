@@ -10,7 +10,7 @@
 
 qorlThumbnailStrip::qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> sizes,
                                        std::function<wxBitmap(size_t)> makeBitmap,
-                                       const std::function<wxString(size_t)>& labelOf)
+                                       const std::function<std::string(size_t)>& labelOf)
     : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
       labelOf_(labelOf) {
@@ -54,9 +54,29 @@ int qorlThumbnailStrip::advance(wxUniChar c) {
   return found->second;
 }
 
-int qorlThumbnailStrip::textWidth(const wxString& text) {
+namespace {
+
+// The code point starting at `at` (moved past it); U+FFFD for a malformed
+// sequence, which the toolkit shows the same way.
+wxUint32 nextCodePoint(const std::string& utf8, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  const unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || at + length - 1 > utf8.size()) return 0xFFFD;
+  wxUint32 code = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((byte(at) & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (byte(at++) & 0x3F);
+  }
+  return code;
+}
+
+}  // namespace
+
+int qorlThumbnailStrip::textWidth(const std::string& utf8) {
   int width = 0;
-  for (const wxUniChar c : text) width += advance(c);
+  for (size_t at = 0; at < utf8.size();) width += advance(wxUniChar(nextCodePoint(utf8, at)));
   return width;
 }
 
@@ -72,7 +92,7 @@ int qorlThumbnailStrip::numberLabelWidth(size_t k) {
 
 wxString qorlThumbnailStrip::label(size_t k) const {
   if (k >= columns_.size()) return {};
-  return labelOf_ ? labelOf_(k) : wxString::Format("#%zu", k);
+  return labelOf_ ? wxString::FromUTF8(labelOf_(k)) : wxString::Format("#%zu", k);
 }
 
 void qorlThumbnailStrip::layout() {

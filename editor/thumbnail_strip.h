@@ -15,6 +15,7 @@
 #include <wx/scrolwin.h>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -30,9 +31,10 @@ class qorlThumbnailStrip : public wxScrolled<wxWindow> {
   // `sizes` holds each thumbnail's size (an empty size stands for one
   // pixel); `makeBitmap(k)` makes thumbnail k when it is first drawn.
   // `labelOf(k)`, the owner's and living as long as the strip, gives the
-  // text under thumbnail k; while it is empty that text is "#k".
+  // text under thumbnail k in UTF-8 (laid out without a toolkit string for
+  // each of thousands); while it is empty that text is "#k".
   qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> sizes, std::function<wxBitmap(size_t)> makeBitmap,
-                     const std::function<wxString(size_t)>& labelOf);
+                     const std::function<std::string(size_t)>& labelOf);
 
   // Shows another row in place of this one: new sizes and bitmaps, nothing
   // chosen, scrolled back to the start.
@@ -80,7 +82,7 @@ class qorlThumbnailStrip : public wxScrolled<wxWindow> {
 
   void layout();
   int advance(wxUniChar c);
-  int textWidth(const wxString& text);
+  int textWidth(const std::string& utf8);
   int numberLabelWidth(size_t k);
   void draw(wxDC& dc, const wxRect& area);
   wxPoint logicalOf(const wxPoint& client) const { return CalcUnscrolledPosition(client); }
@@ -100,5 +102,5 @@ class qorlThumbnailStrip : public wxScrolled<wxWindow> {
   std::unordered_map<wxUint32, int> advances_;
   int chosen_ = -1;
   std::function<wxBitmap(size_t)> makeBitmap_;
-  const std::function<wxString(size_t)>& labelOf_;
+  const std::function<std::string(size_t)>& labelOf_;
 };

@@ -369,11 +369,11 @@ TEST_F(ImageList, HooksForImageCommands) {
   qorlImageList* list = frame->dialog;
   EXPECT_EQ(list->chosenImage(), -1);
 
-  list->labelOf = [](size_t k) { return wxString::Format("#%zu", k); };
+  list->labelOf = [](size_t k) { return "#" + std::to_string(k); };
   list->refreshLabels();
   const int narrowLabel = strip()->labelRect(1).width;
   const size_t made = strip()->bitmapsMade();
-  list->labelOf = [](size_t k) { return wxString::FromUTF8(k % 2 ? "unused" : "5 uses · shown"); };
+  list->labelOf = [](size_t k) { return std::string(k % 2 ? "unused" : "5 uses · shown"); };
   list->refreshLabels();
   EXPECT_EQ(strip()->bitmapsMade(), made) << "bitmaps were made again";
   EXPECT_EQ(labels(), (std::vector<std::string>{"5 uses · shown", "unused", "5 uses · shown", "unused",
@@ -381,6 +381,12 @@ TEST_F(ImageList, HooksForImageCommands) {
   EXPECT_GT(strip()->labelRect(0).width, strip()->labelRect(1).width);
   EXPECT_GT(strip()->labelRect(1).width, narrowLabel);
   EXPECT_GT(strip()->labelRect(1).x, strip()->labelRect(0).GetRight()) << "labels overlap";
+  // Measured from UTF-8 as the toolkit measures the whole text.
+  EXPECT_NEAR(strip()->labelRect(0).width, strip()->GetTextExtent(wxString::FromUTF8("5 uses · shown")).x, 2);
+  // Damaged UTF-8 is laid out, never read past its end.
+  list->labelOf = [](size_t k) { return std::string(k % 2 ? "\xC2" : "a\xE2\x82"); };
+  list->refreshLabels();
+  EXPECT_GT(strip()->labelRect(0).width, strip()->labelRect(1).width);
 
   // Chosen: framed; an index naming no image chooses none.
   list->chooseImage(2);

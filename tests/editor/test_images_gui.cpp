@@ -310,8 +310,8 @@ TEST_F(Images, PythonFace) {
 TEST_F(Images, TheImageListsChosenThumbnailIsWhatTheCommandsActOn) {
   qorlImageList* list = frame->dialog;
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(std::string(list->labelOf(3).utf8_str()), "#3 · 1 use");
-  EXPECT_EQ(std::string(list->labelOf(0).utf8_str()), "#0 · unused");
+  EXPECT_EQ(list->labelOf(3), "#3 · 1 use");
+  EXPECT_EQ(list->labelOf(0), "#0 · unused");
   EXPECT_TRUE(list->onContextMenu) << "no context menu on the thumbnails";
   EXPECT_NE(list->GetDropTarget(), nullptr);
 
@@ -332,7 +332,7 @@ TEST_F(Images, TheImageListsChosenThumbnailIsWhatTheCommandsActOn) {
   command(frame, ID_DUPLICATE_IMAGE);
   expectShown(4, kBlue);
   EXPECT_EQ(pixelsOf(3), pixelsOf(2));
-  EXPECT_EQ(std::string(frame->dialog->labelOf(3).utf8_str()), "#3 · unused");
+  EXPECT_EQ(frame->dialog->labelOf(3), "#3 · unused");
   frame->session.undo();
   expectShown(3, kBlue);
 }
