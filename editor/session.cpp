@@ -80,7 +80,9 @@ bool EditorSession::installDocument(std::shared_ptr<Sprite> document, const std:
   if (file) {
     // Another document read from a file: the old one's steps and recovery
     // copy go with it.
-    replacedSteps = history_.reset(*document_);
+    // The reader bounds a file's nesting: its first snapshot cannot fail, and
+    // waits for the first change.
+    replacedSteps = history_.reset(*document_, true, true);
     path_ = *file;
   } else if (!history_.holdsDocument()) {
     history_.reset(*document_, false);

@@ -4,7 +4,17 @@
 
 namespace qorl {
 
-DocumentHistory::DocumentHistory(HistoryLimits limits) : limits_(limits) {}
+DocumentHistory::DocumentHistory(HistoryLimits limits) : limits_(limits) { firstState_.history = this; }
+
+DocumentHistory::~DocumentHistory() { stopWatching(firstState_); }
+
+void DocumentHistory::captureFirstState() {
+  if (!firstState_.document) return;
+  stopWatching(firstState_);
+  Sprite document = std::move(*firstState_.document);
+  firstState_.document.reset();
+  entries_.front().state = DocumentSnapshot::capture(document, DocumentSnapshot());
+}
 
 void DocumentHistory::markInSync(const Sprite& sprite, uint64_t count) {
   syncedDocument_ = sprite.attributesPtr().get();
@@ -15,22 +25,34 @@ bool DocumentHistory::inSync(const Sprite& sprite) const {
   return syncedDocument_ == sprite.attributesPtr().get() && syncedChanges_ == changeCount();
 }
 
-DocumentHistory::Steps DocumentHistory::reset(Sprite& sprite, bool saved) {
+DocumentHistory::Steps DocumentHistory::reset(Sprite& sprite, bool saved, bool captureLater) {
   const uint64_t count = changeCount();
+  // A document replaced inside a group (a plugin opening a file) starts the
+  // group afresh from its state, which is needed now. A capture that fails
+  // leaves the history as it was.
+  const bool captureNow = !captureLater || !groups_.empty();
+  DocumentSnapshot first =
+      captureNow ? DocumentSnapshot::capture(sprite, DocumentSnapshot()) : DocumentSnapshot();
+  stopWatching(firstState_);
+  firstState_.document.reset();
   Steps before;
   before.swap(entries_);
-  entries_.push_back(Entry{DocumentSnapshot::capture(sprite, DocumentSnapshot()), "", 0, nextId_++});
+  entries_.push_back(Entry{first, "", 0, nextId_++});
+  if (!captureNow) {
+    firstState_.document = sprite;
+    watchNextChange(firstState_);
+  }
   current_ = 0;
   savedId_ = saved ? entries_.front().id : kNeverSaved;
   savedInGroup_ = DocumentSnapshot();
-  // A document replaced inside a group (a plugin opening a file) starts the
-  // group afresh: the new document is not a change to undo.
-  for (Group& g : groups_) g.start = entries_.front().state;
+  for (Group& g : groups_) g.start = first;
   markInSync(sprite, count);
   return before;
 }
 
 void DocumentHistory::clear() {
+  stopWatching(firstState_);
+  firstState_.document.reset();
   syncedDocument_ = nullptr;
   savedInGroup_ = DocumentSnapshot();
   entries_.clear();
@@ -50,6 +72,7 @@ void DocumentHistory::requireNoGroup(const char* what) const {
 }
 
 void DocumentHistory::begin(Sprite& sprite, const std::string& label) {
+  captureFirstState();
   if (entries_.empty()) {
     groups_.push_back(Group{label, DocumentSnapshot()});
     return;
@@ -63,6 +86,7 @@ void DocumentHistory::begin(Sprite& sprite, const std::string& label) {
 }
 
 bool DocumentHistory::end(Sprite& sprite) {
+  captureFirstState();
   if (groups_.empty()) throw std::logic_error("no step is being recorded");
   const std::string label = groups_.front().label;
   groups_.pop_back();
@@ -78,6 +102,7 @@ bool DocumentHistory::end(Sprite& sprite) {
 }
 
 HistoryChange DocumentHistory::cancel(Sprite& sprite) {
+  captureFirstState();
   if (groups_.empty()) throw std::logic_error("no step is being recorded");
   const DocumentSnapshot start = groups_.back().start;
   groups_.pop_back();
@@ -92,12 +117,14 @@ HistoryChange DocumentHistory::cancel(Sprite& sprite) {
 }
 
 bool DocumentHistory::record(Sprite& sprite, const std::string& label) {
+  captureFirstState();
   requireDocument();
   if (inSync(sprite)) return false;
   return recordCompared(sprite, label);
 }
 
 bool DocumentHistory::recordCompared(Sprite& sprite, const std::string& label) {
+  captureFirstState();
   requireDocument();
   const uint64_t count = changeCount();
   size_t bytes = 0;
@@ -155,6 +182,7 @@ HistoryChange DocumentHistory::redo(Sprite& sprite) {
 }
 
 HistoryChange DocumentHistory::moveTo(Sprite& sprite, size_t index) {
+  captureFirstState();
   const DocumentSnapshot& now = top().state;
   const DocumentSnapshot& target = entries_[index].state;
   target.restore(sprite, now);
@@ -174,6 +202,7 @@ HistoryChange DocumentHistory::changeBetween(const DocumentSnapshot& from, const
 bool DocumentHistory::modified() const { return !entries_.empty() && top().id != savedId_; }
 
 void DocumentHistory::markSaved(Sprite& sprite) {
+  captureFirstState();
   requireDocument();
   if (groups_.empty()) {
     record(sprite, "Change");

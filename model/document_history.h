@@ -16,9 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/change_count.h"
 #include "model/document_snapshot.h"
 #include "model/sprite.h"
 
@@ -44,14 +46,25 @@ class DocumentHistory {
     uint64_t id = 0;
   };
   explicit DocumentHistory(HistoryLimits limits = {});
+  ~DocumentHistory();
+  DocumentHistory(const DocumentHistory&) = delete;
+  DocumentHistory& operator=(const DocumentHistory&) = delete;
 
   // A new current document: no steps. Its state counts as saved unless
   // `saved` is false (a document restored from a recovery copy, or brought
   // in from elsewhere, differs from every file).
+  //
+  // With `captureLater`, the document's state is captured only when first
+  // needed: before the next change to any document, or the next use of the
+  // history, whichever comes first, so that opening a document of thousands
+  // of images need not wait for it. Only for a document known to nest no
+  // deeper than kMaxSpriteNesting (one read from a file): a capture that
+  // could fail must fail here, not at some later change.
+  //
   // Gives back the steps held before, for the caller to free when it suits
   // (freeing those of a document of thousands of images takes milliseconds).
   using Steps = std::deque<Entry>;
-  Steps reset(Sprite& sprite, bool saved = true);
+  Steps reset(Sprite& sprite, bool saved = true, bool captureLater = false);
   // No document: no steps, not modified.
   void clear();
   bool holdsDocument() const { return !entries_.empty(); }
@@ -103,6 +116,14 @@ class DocumentHistory {
   };
   static constexpr uint64_t kNeverSaved = 0;
 
+  // The document given to reset, its state not captured yet.
+  struct FirstState final : ChangeWatcher {
+    DocumentHistory* history = nullptr;
+    std::optional<Sprite> document;  // shares the document's attributes
+    void beforeChange() override { history->captureFirstState(); }
+  };
+  void captureFirstState();
+
   const Entry& top() const { return entries_[current_]; }
   // Compares the document with the latest state, whatever the change count.
   bool recordCompared(Sprite& sprite, const std::string& label);
@@ -127,6 +148,7 @@ class DocumentHistory {
   // count then; no document when none is known.
   const Dict* syncedDocument_ = nullptr;
   uint64_t syncedChanges_ = 0;
+  FirstState firstState_;
 };
 
 }  // namespace qorl

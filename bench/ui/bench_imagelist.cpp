@@ -28,6 +28,7 @@
 #include "editor/mainframe.h"
 #include "editor/thumbnail_strip.h"
 #include "format/sprite_file.h"
+#include "model/change_count.h"
 #include "render/drawing.h"
 
 namespace {
@@ -89,6 +90,16 @@ void openAndPaint(qorlMainFrame* frame, const std::string& path) {
   frame->dialog->panel->Update();
 }
 
+// What follows an Open, kept out of every timing: the events of the moment
+// (the replaced document freed), and the first change to a document, before
+// which the undo history takes its first snapshot of the opened one. Else
+// the reference's reading, a change to a document of its own, would pay
+// for that snapshot.
+void afterOpen() {
+  pumpEvents();
+  qorl::noteChange();
+}
+
 // The reference's work: the file read and its textures made (in the
 // current GL context); the caller releases them.
 std::shared_ptr<qorl::Sprite> readWithTextures(const std::string& path) {
@@ -114,7 +125,7 @@ void BM_Open(benchmark::State& state) {
     }
     openAndPaint(frame, path);
     state.PauseTiming();
-    pumpEvents();
+    afterOpen();
     state.ResumeTiming();
   }
   reportPerImage(state);
@@ -168,7 +179,7 @@ void BM_OpenAgainstReference(benchmark::State& state) {
     const double open = std::chrono::duration<double>(Clock::now() - start).count();
     openSeconds += open;
     state.SetIterationTime(open);
-    pumpEvents();
+    afterOpen();
   }
   state.counters["reference_ms"] = 1000 * referenceSeconds / double(state.iterations());
   state.counters["ratio"] = referenceSeconds > 0 ? openSeconds / referenceSeconds : 0;

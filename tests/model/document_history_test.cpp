@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,59 @@ TEST(DocumentHistory, TheDrawingsAttributesAreNeitherRecordedNorRestored) {
   EXPECT_EQ(s.attr("textures"), Value::list({Value(7), Value(8), Value(9)}));
   EXPECT_TRUE(s.has("texsize"));
   EXPECT_FALSE(history.modified());
+}
+
+// A document read from a file has its state captured when first needed:
+// before the first change to any document, whatever path that change
+// takes, so undo brings back the state it was opened in. Until then the
+// history holds the document, even if its caller let it go.
+TEST(DocumentHistory, AStateCapturedLaterIsTheOpenedOne) {
+  for (const bool otherDocumentFirst : {false, true}) {
+    for (const Edit& edit : edits()) {
+      SCOPED_TRACE(std::string(edit.name) + (otherDocumentFirst ? ", another document changed first" : ""));
+      DocumentHistory history;
+      Sprite doc = sample();
+      const Value opened = stateOf(doc);
+      history.reset(doc, true, true);
+      if (otherDocumentFirst) sample().addAnim();
+      edit.apply(doc);
+      EXPECT_TRUE(history.record(doc, "Change"));
+      EXPECT_TRUE(history.modified());
+      history.undo(doc);
+      EXPECT_EQ(stateOf(doc), opened);
+      EXPECT_FALSE(history.modified());
+    }
+  }
+  DocumentHistory history;
+  auto doc = std::make_unique<Sprite>(sample());
+  const Value opened = stateOf(*doc);
+  history.reset(*doc, true, true);
+  doc.reset();
+  sample().addAnim();  // the capture, from the history's own hold on the document
+  Sprite same = sample();
+  EXPECT_FALSE(history.record(same, "Change"));  // equal to the opened state
+  same.addAnim();
+  EXPECT_TRUE(history.record(same, "Change"));
+  history.undo(same);
+  EXPECT_EQ(stateOf(same), opened);
+}
+
+// A document too deeply nested to capture is refused by reset, which then
+// leaves the history with the document it had.
+TEST(DocumentHistory, AStateThatCannotBeCapturedChangesNothing) {
+  Sprite doc = sample();
+  DocumentHistory history;
+  history.reset(doc);
+  field(doc, 0, 0, 0, "x") = Value(4);
+  history.record(doc, "Change");
+  Value deep = Value::list();
+  for (int level = 0; level < kMaxSpriteNesting + 5; ++level) deep = Value::list({deep});
+  Sprite deeper = sample();
+  deeper.setAttr("nested", deep);
+  EXPECT_THROW(history.reset(deeper), SpriteError);
+  EXPECT_EQ(history.undoSteps(), 1u);
+  history.undo(doc);
+  EXPECT_EQ(field(doc, 0, 0, 0, "x"), Value(0));
 }
 
 TEST(DocumentHistory, NoDocumentNoSteps) {
