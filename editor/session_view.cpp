@@ -9,6 +9,7 @@
 #include <wx/time.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "editor/actions.h"
@@ -34,6 +35,27 @@ void selectRow(wxListCtrl* list, long row, bool selected) {
   list->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
 }
 
+// Shows `count` rows in `list`, column c of row i being text(i, c), with no
+// row chosen or focused, as a list filled afresh. Rows are changed in
+// place, only where they differ: emptying and filling a list lays it out
+// again, while a step to the next frame mostly changes a few values.
+void showRows(wxListCtrl* list, size_t count, int columns, const std::function<wxString(size_t, int)>& text) {
+  const auto rows = static_cast<long>(count);
+  for (long row = list->GetItemCount() - 1; row >= rows; --row) list->DeleteItem(row);
+  for (long row = 0; row < list->GetItemCount(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const wxString wanted = text(static_cast<size_t>(row), column);
+      if (list->GetItemText(row, column) != wanted) list->SetItem(row, column, wanted);
+    }
+    list->SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  }
+  for (long row = list->GetItemCount(); row < rows; ++row) {
+    list->InsertItem(row, text(static_cast<size_t>(row), 0));
+    for (int column = 1; column < columns; ++column)
+      list->SetItem(row, column, text(static_cast<size_t>(row), column));
+  }
+}
+
 }  // namespace
 
 void qorlMainFrame::positionChanged() {
@@ -54,9 +76,8 @@ void qorlMainFrame::positionChanged() {
 
 void qorlMainFrame::subframeListChanged() {
   showingLists_ = true;
-  lsubframes->DeleteAllItems();
   const auto& rows = session.subframeRows();
-  for (size_t i = 0; i < rows.size(); ++i) lsubframes->InsertItem(static_cast<long>(i), rows[i]);
+  showRows(lsubframes, rows.size(), 1, [&](size_t row, int) { return wxString(rows[row]); });
   showingLists_ = false;
 }
 
@@ -68,13 +89,11 @@ void qorlMainFrame::selectionMoved(int from, int to) {
 }
 
 void qorlMainFrame::paramsChanged() {
-  lparams->DeleteAllItems();
   const auto& texts = session.paramTexts();
   const auto& descriptions = session.paramDescriptions();
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const long at = lparams->InsertItem(static_cast<long>(i), listText(texts[i]));
-    lparams->SetItem(at, 1, descriptions[i]);
-  }
+  showRows(lparams, texts.size(), 2, [&](size_t row, int column) {
+    return column == 0 ? listText(texts[row]) : wxString(descriptions[row]);
+  });
 }
 
 void qorlMainFrame::documentStateChanged() {

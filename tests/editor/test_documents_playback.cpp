@@ -6,6 +6,9 @@
 #include <wx/spinctrl.h>
 
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "editor/handler_guard.h"
 #include "format/sprite_file.h"
@@ -366,6 +369,42 @@ TEST_F(Documents, ListsFollowTheControls) {
   wxSpinEvent spin(wxEVT_SPINCTRL, wxID_SPIN);
   frame->ProcessWindowEvent(spin);
   EXPECT_EQ(selectFrameInfo(), "100");
+}
+
+// Frames of different shapes one after the other: each shows its own rows
+// and values, with only the row the session chooses selected, as if the
+// lists were filled afresh.
+TEST_F(Documents, ListsShowEachFrameAsItIs) {
+  auto doc = withImage().animations({3}, 2).shared();
+  qorl::Sprite& sprite = *doc;
+  sprite.addSubframe(0, 1);
+  qorl::Value& second = sprite.animations()[0].asList()[1];
+  qorl::recordField(qorl::recordField(second, "subframes").asList()[0], "x") = qorl::Value(41);
+  open(writeDocument("shapes.sprite", *doc));
+  const auto selected = [&](wxListCtrl* list) {
+    std::vector<long> rows;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+      if (list->GetItemState(row, wxLIST_STATE_SELECTED)) rows.push_back(row);
+    return rows;
+  };
+  const std::vector<std::string> two = {"Frame info", "Subframe 1", "Subframe 2"};
+  const std::vector<std::string> three = {"Frame info", "Subframe 1", "Subframe 2", "Subframe 3"};
+  for (const auto& [number, rows, x] : std::vector<std::tuple<int, std::vector<std::string>, std::string>>{
+           {2, three, "41"}, {1, two, "0"}, {2, three, "41"}, {3, two, "0"}}) {
+    SCOPED_TRACE(number);
+    // Rows the user chose in the frame before.
+    frame->lsubframes->SetItemState(frame->lsubframes->GetItemCount() - 1, wxLIST_STATE_SELECTED,
+                                    wxLIST_STATE_SELECTED);
+    frame->lparams->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    frame->session.setFrameNumber(number);
+    frame->session.frameChosen();
+    EXPECT_EQ(shown().subframeRows, rows);
+    EXPECT_EQ(selected(frame->lsubframes), std::vector<long>{1});
+    EXPECT_EQ(frame->lparams->GetItemCount(), 11);
+    EXPECT_EQ(frame->lparams->GetItemText(0, 0).utf8_string(), x);
+    EXPECT_EQ(frame->lparams->GetItemText(0, 1).utf8_string(), "Pos X");
+    EXPECT_TRUE(selected(frame->lparams).empty());
+  }
 }
 
 // Open stops playback even when its dialog is cancelled.
