@@ -132,10 +132,10 @@ void qorlMainFrame::updateImageDialog() {
     }
     return;
   }
+  // A kept dialog has the size it was closed at, the one remembered.
   if (!dialog && parkedImageList_) {
     dialog = parkedImageList_;
     parkedImageList_ = nullptr;
-    dialog->SetSize(imageListPlace().GetSize());
   }
   if (dialog) {
     showInImageList();
