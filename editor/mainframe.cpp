@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "editor/actions.h"
+#include "editor/document_status_bar.h"
 #include "editor/editor_keys.h"
 #include "editor/handler_guard.h"
 #include "editor/qorl_module.h"
@@ -95,9 +96,13 @@ void qorlMainFrame::_init_ctrls(wxWindow* prnt) {
 
 void qorlMainFrame::_init_utils() {}
 
+wxStatusBar* qorlMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) {
+  auto* bar = new qorlDocumentStatusBar(this, id, style, name, kDocumentStatusField);
+  bar->SetFieldsCount(number);
+  return bar;
+}
+
 void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
-  // Field 0 shows help and messages; field 1 the document's name and
-  // whether it has unsaved changes.
   CreateStatusBar(2);
   const int widths[] = {-3, -2};
   SetStatusWidths(2, widths);

@@ -106,6 +106,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void _init_ctrls(wxWindow* prnt);
   void _init_utils();
   void init_ctrls(wxWindow* parent);
+  // Field 0 shows help and messages; this one the document's name and mark.
+  static constexpr int kDocumentStatusField = 1;
+  wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
 
   // ---- showing the document ----------------------------------------------
   void draw() override;

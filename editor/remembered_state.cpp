@@ -89,7 +89,10 @@ void qorlMainFrame::rememberDocumentPath() {
   if (path.empty()) return;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::vector<std::string> before = settings_.recentFiles();
   settings_.addRecentFile(error ? path : absolute.lexically_normal().string());
+  // The file at the head of the list opened again changes nothing to write.
+  if (settings_.recentFiles() == before) return;
   saveSettingsSoon();
   rebuildRecentMenu();
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kDocumentField = 1;  // status bar field of the name and mark
-
 wxString listText(const std::string& text) {
   wxString s = wxString::FromUTF8(text);
   // Byte strings need not be UTF-8; show them byte for byte rather than blank.
@@ -100,7 +98,7 @@ void qorlMainFrame::documentStateChanged() {
   if (GetStatusBar()) {
     wxString text;
     if (sprite) text = wxString::FromUTF8(documentName()) + (history.modified() ? " (modified)" : "");
-    SetStatusText(text, kDocumentField);
+    SetStatusText(text, kDocumentStatusField);
     // The name field fits its text (up to most of the bar), so that a narrow
     // window still shows the modified mark; messages get the rest. The margin
     // covers the field's own padding and the size grip drawn over its end.

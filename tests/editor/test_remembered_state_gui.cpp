@@ -66,6 +66,15 @@ TEST_F(Remembered, OpenRecentListsDocumentsNewestFirstAndKeepsThem) {
   EXPECT_TRUE(submenu->IsEnabled());
   EXPECT_EQ(recentMenuLabels(frame), (std::vector<std::string>{"&1 " + dir.path("a&&b.sprite"), "&2 " + b}));
 
+  // The newest opened again (after Close) changes nothing: the settings
+  // file is not written again.
+  std::filesystem::remove(qorl::EditorSettings::defaultPath());
+  command(frame, qorl::ui::ID_CLOSE);
+  frame->loadFile(a);
+  pump();
+  EXPECT_FALSE(std::filesystem::exists(qorl::EditorSettings::defaultPath()));
+  EXPECT_EQ(frame->recentFiles(), (std::vector<std::string>{a, b}));
+
   // Save As puts the new name first.
   frame->saveAnswers = {dir.path("c.sprite")};
   command(frame, qorl::ui::ID_SAVE_AS);

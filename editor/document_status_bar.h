@@ -1,0 +1,20 @@
+// The main window's status bar. The toolkit's bar paints a field at once,
+// waiting for the display, whenever its text changes, so that a message
+// shows before a long operation starts. That is kept for the message field;
+// the document's name and mark, which change as a document is opened or
+// edited, are painted with the rest of the window instead.
+#pragma once
+
+#include <wx/statusbr.h>
+
+class qorlDocumentStatusBar : public wxStatusBar {
+ public:
+  qorlDocumentStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name, int documentField)
+      : wxStatusBar(parent, id, style, name), documentField_(documentField) {}
+
+ protected:
+  void DoUpdateStatusText(int number) override;
+
+ private:
+  int documentField_;
+};
