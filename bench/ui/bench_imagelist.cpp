@@ -11,6 +11,11 @@
 //    reference taken turn about; `ratio` is Open's time over the
 //    reference's.
 //
+// Open ends when the new document is shown. What it leaves for later is
+// outside the time: the replaced document freed once the events of the
+// moment are handled, and the undo history's first snapshot, taken at the
+// first change.
+//
 // Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
