@@ -50,7 +50,12 @@ bool qorlApp::OnInit() {
     if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window); topLevel && !icons.IsEmpty())
       topLevel->SetIcons(icons);
   }
-  main->onFirstPaint = onFirstPaint;
+  // Once the window is drawn, the image list is made (hidden) for the first
+  // document, so that opening it need not make the list's window too.
+  main->onFirstPaint = [window = main, measure = onFirstPaint] {
+    if (measure) measure();
+    window->CallAfter([window] { window->prepareImageList(); });
+  };
   main->offerRecoveryAtStart();
   if (!startFile.empty()) main->openAtStart(startFile);
   SetTopWindow(main);

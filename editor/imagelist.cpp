@@ -133,28 +133,32 @@ void qorlMainFrame::updateImageDialog() {
     return;
   }
   // A kept dialog has the size it was closed at, the one remembered.
-  if (!dialog && parkedImageList_) {
-    dialog = parkedImageList_;
+  if (!dialog) {
+    dialog = parkedImageList_ ? parkedImageList_ : makeImageList();
     parkedImageList_ = nullptr;
   }
-  if (dialog) {
-    showInImageList();
-    if (!dialog->IsShown()) showImageList();
-    return;
-  }
-  const wxRect rect = imageListPlace();
-  dialog = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), nullptr);
-  // The image commands: labels with each image's uses, a tool row and a
-  // context menu acting on the chosen thumbnail, and picture files dropped.
-  dialog->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
   showInImageList();
-  dialog->onContextMenu = [this](int textureIndex, const wxPoint& where) {
+  if (!dialog->IsShown()) showImageList();
+}
+
+void qorlMainFrame::prepareImageList() {
+  if (!dialog && !parkedImageList_) parkedImageList_ = makeImageList();
+}
+
+// Hidden and empty, with the image commands: labels with each image's uses,
+// a tool row and a context menu acting on the chosen thumbnail, and picture
+// files dropped.
+qorlImageList* qorlMainFrame::makeImageList() {
+  const wxRect rect = imageListPlace();
+  auto* list = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), nullptr);
+  list->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
+  list->onContextMenu = [this](int textureIndex, const wxPoint& where) {
     showImageContextMenu(dialog->panel, textureIndex, where);
   };
-  qorl::ui::addImageTools(*this, dialog, dialog->toolRow, [this] { return chosenImage(); });
-  dialog->Layout();
-  dialog->SetDropTarget(new qorlFileDrop(this));
-  showImageList();
+  qorl::ui::addImageTools(*this, list, list->toolRow, [this] { return chosenImage(); });
+  list->Layout();
+  list->SetDropTarget(new qorlFileDrop(this));
+  return list;
 }
 
 // The row is laid out once, with the labels of the document shown.

@@ -234,6 +234,10 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // ---- image list dialog --------------------------------------------------
   void updateImageDialog();
   void imageSelect(int id);
+  // Makes the image list ahead of the first document, hidden, so that the
+  // first Open only shows it (the application does this once the window
+  // is drawn).
+  void prepareImageList();
 
   // ---- images: the Images menu, drops (image_commands.cpp, file_drop.cpp) --
   // The image the Images menu acts on: the current subframe's texture
@@ -335,8 +339,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   wxRect imageListPlace() const;  // where the image list opens
   void keepImageListPlace();      // the image list's place, before it goes
   void showImageList();           // shown at its place
-  void showInImageList();         // the current document's images in the open image list
-  void refreshImageLabels();      // the uses under the thumbnails counted again
+  qorlImageList* makeImageList();
+  void showInImageList();     // the current document's images in the open image list
+  void refreshImageLabels();  // the uses under the thumbnails counted again
   qorl::EditorSettings settings_;
   std::string settingsPath_;
   bool settingsSaveFailed_ = false;

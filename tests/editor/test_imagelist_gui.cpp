@@ -250,6 +250,28 @@ TEST_F(ImageList, ClosingTheDocumentRemovesTheList) {
   EXPECT_EQ(pixel(0, 1, 1), (RGB{1, 2, 3}));
 }
 
+// Made ahead of the first document (as the application does once its
+// window is drawn), the list waits hidden, and the first document shows it.
+TEST_F(ImageList, AListMadeAheadIsTheFirstDocumentsList) {
+  frame->prepareImageList();
+  pump(20);
+  EXPECT_EQ(frame->dialog, nullptr);
+  const size_t windows = wxTopLevelWindows.size();
+  qorlImageList* made = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* list = dynamic_cast<qorlImageList*>(window)) made = list;
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(made->IsShown());
+  frame->setDocument(fourImages());
+  pump(50);
+  EXPECT_EQ(frame->dialog, made);
+  EXPECT_EQ(wxTopLevelWindows.size(), windows);
+  EXPECT_TRUE(made->IsShown());
+  EXPECT_EQ(made->GetPosition(), wxPoint(50, 450));
+  EXPECT_EQ(frame->bmpid.size(), 4u);
+  EXPECT_EQ(labels().size(), 4u);
+}
+
 TEST_F(ImageList, ClosingOnlyHidesIt) {
   frame->setDocument(fourImages());
   qorlImageList* dialog = frame->dialog;
