@@ -142,6 +142,8 @@ void qorlMainFrame::updateImageDialog() {
 }
 
 void qorlMainFrame::prepareImageList() {
+  // A window closing meanwhile (its deletion is pending) gets no new child.
+  if (wxPendingDelete.Member(this)) return;
   if (!dialog && !parkedImageList_) parkedImageList_ = makeImageList();
 }
 
