@@ -28,7 +28,10 @@ qorlapp.main(on_first_paint=painted)
 
 def time_to_line(command, cwd):
     start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # Settings and recovery copies of its own: copies left by the user's
+    # sessions would have the editor ask about them instead of closing.
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(cwd, "config"), XDG_CACHE_HOME=os.path.join(cwd, "cache"))
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     line = process.stdout.readline()
     elapsed = time.perf_counter() - start
     process.wait(timeout=60)
