@@ -189,10 +189,12 @@ void EditorSession::restoreRecovered(std::shared_ptr<Sprite> document, const std
 }
 
 void EditorSession::showNewDocument() {
-  if (document_->animations().empty()) document_->addAnim();
-  setFrameRange(1, lastFrameNumber(frameCount(*document_, 0)));
+  // Read through the constant face: showing a document is no change to it.
+  const Sprite& shown = *document_;
+  if (shown.animations().empty()) document_->addAnim();
+  setFrameRange(1, lastFrameNumber(frameCount(shown, 0)));
   setFrameNumber(1);
-  setAnimationRange(1, static_cast<int>(document_->animations().size()));
+  setAnimationRange(1, static_cast<int>(shown.animations().size()));
   setAnimationNumber(1);
   updateLists();
   observer_.displayChanged();

@@ -28,7 +28,8 @@ void checkOnionCount(int n, const char* which) {
 void qorlMainFrame::drawViewPicture() {
   qorl::drawViewBackground(viewOptions.background);
   if (!sprite) return;
-  const qorl::List& anims = sprite->animations();
+  const qorl::Sprite& shown = *sprite;  // the constant face: drawing is no change
+  const qorl::List& anims = shown.animations();
   const int a = session.animIndex();
   if (a < 0 || a >= static_cast<int>(anims.size())) return;
   if (anims[a].asList().empty()) return;
@@ -38,8 +39,8 @@ void qorlMainFrame::drawViewPicture() {
   const qorl::TextureFilter filter = viewOptions.filter();
   // Playback shows the motion itself: no onion skin while it runs.
   if (viewOptions.onionSkin && !animating)
-    qorl::drawOnionSkin(*sprite, a, frame, viewOptions.framesBefore, viewOptions.framesAfter, filter);
-  qorl::draw(*sprite, a, frame, qorl::DrawStyle{filter});
+    qorl::drawOnionSkin(shown, a, frame, viewOptions.framesBefore, viewOptions.framesAfter, filter);
+  qorl::draw(shown, a, frame, qorl::DrawStyle{filter});
 }
 
 void qorlMainFrame::setOnionSkin(bool on, int before, int after) {

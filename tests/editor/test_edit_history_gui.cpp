@@ -15,8 +15,11 @@
 
 #include "editor/actions.h"
 #include "editor/dialogs.h"
+#include "editor/imagelist.h"
+#include "editor/thumbnail_strip.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
+#include "model/change_count.h"
 #include "pluginhost/plugin_module.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
@@ -507,6 +510,31 @@ TEST_F(History, NothingIsAskedWithoutUnsavedChanges) {
   command(frame, qorl::ui::ID_CLOSE);
   EXPECT_TRUE(frame->saveChangesAsked.empty());
   EXPECT_FALSE(frame->sprite);
+}
+
+// Only edits count as changes: looking through a document must not wake
+// what waits for the next change (the history's first snapshot, the
+// labels' and the modified mark's caches).
+TEST_F(History, LookingThroughADocumentIsNoChange) {
+  open(walk(), false);
+  pump(20);
+  const uint64_t before = qorl::changeCount();
+  frame->glcanvas->RedrawGL();
+  for (int number : {1, 2, 3}) {
+    chooseFrame(number);
+    frame->glcanvas->RedrawGL();
+  }
+  chooseRow(1);
+  frame->session.setAnimationNumber(2);
+  wxSpinEvent spin(wxEVT_SPINCTRL, wxID_SPIN);
+  frame->animspinevent(spin);
+  frame->glcanvas->RedrawGL();
+  frame->dialog->panel->Refresh();
+  frame->dialog->panel->Update();
+  EXPECT_FALSE(frame->modified());
+  EXPECT_EQ(status(), "walk.sprite");
+  pump(20);
+  EXPECT_EQ(qorl::changeCount(), before);
 }
 
 // ---- the File menu --------------------------------------------------------------
