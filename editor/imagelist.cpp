@@ -82,12 +82,10 @@ qorlImageList::qorlImageList(qorlMainFrame* parent, wxWindowID id, const wxStrin
 }
 
 void qorlImageList::showSprite(std::shared_ptr<const qorl::Sprite> sprite) {
-  const size_t count = sprite->images().size() + sprite->rgbaImages().size();
+  const std::vector<qorl::ThumbnailSize> thumbnailSizes = qorl::thumbnailSizesOf(*sprite);
+  const size_t count = thumbnailSizes.size();
   std::vector<wxSize> sizes(count);
-  for (size_t k = 0; k < count; ++k) {
-    const qorl::ThumbnailSize s = qorl::thumbnailSizeOf(*sprite, static_cast<int64_t>(k));
-    sizes[k] = wxSize(s.width, s.height);
-  }
+  for (size_t k = 0; k < count; ++k) sizes[k] = wxSize(thumbnailSizes[k].width, thumbnailSizes[k].height);
   owner_->bmpid = reserveIds(count);
   const wxWindowID firstId = count ? owner_->bmpid.front() : wxID_NONE;
   qorlMainFrame* owner = owner_;

@@ -103,6 +103,19 @@ Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba) {
 
 namespace {
 
+// The document's two image lists and its palette (null when missing),
+// looked up once for any number of images.
+struct TextureLists {
+  const List& indexed;
+  const List& rgba;
+  const std::string* pal;
+};
+
+TextureLists texturesOf(const Sprite& sprite) {
+  const std::string* pal = sprite.has("pal") && sprite.attr("pal").isBytes() ? &sprite.pal() : nullptr;
+  return {sprite.images(), sprite.rgbaImages(), pal};
+}
+
 // The record of texture index k, its palette (null for an RGBA image or a
 // missing palette) and whether it is an indexed image.
 struct TextureEntry {
@@ -111,22 +124,28 @@ struct TextureEntry {
   const std::string* pal = nullptr;
 };
 
-TextureEntry textureEntry(const Sprite& sprite, int64_t k) {
-  const List& indexed = sprite.images();
-  const List& rgba = sprite.rgbaImages();
-  const int64_t n = static_cast<int64_t>(indexed.size());
-  if (k < 0 || k >= n + static_cast<int64_t>(rgba.size()))
+TextureEntry textureEntry(const TextureLists& lists, int64_t k) {
+  const int64_t n = static_cast<int64_t>(lists.indexed.size());
+  if (k < 0 || k >= n + static_cast<int64_t>(lists.rgba.size()))
     throw SpriteError("texture index " + std::to_string(k) + " names no image");
-  if (k >= n) return {entryOf(rgba[k - n]), false, nullptr};
-  TextureEntry entry{entryOf(indexed[k]), true, nullptr};
-  if (sprite.has("pal") && sprite.attr("pal").isBytes()) entry.pal = &sprite.pal();
-  return entry;
+  if (k >= n) return {entryOf(lists.rgba[k - n]), false, nullptr};
+  return {entryOf(lists.indexed[k]), true, lists.pal};
+}
+
+// The same checks as paletteThumbnail and rgbaThumbnail make before they
+// make any pixels.
+ThumbnailSize sizeOf(const TextureEntry& t) {
+  const ImageEntry& e = t.image;
+  if (!e.pixels) return {};
+  if (t.indexed && (!t.pal || t.pal->size() < 1024)) return {};
+  if (!holdsPixels(e.width, e.height, e.pixels->size(), t.indexed ? 1 : 4)) return {};
+  return thumbnailSize(e.width, e.height);
 }
 
 }  // namespace
 
 Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
-  const TextureEntry t = textureEntry(sprite, k);
+  const TextureEntry t = textureEntry(texturesOf(sprite), k);
   const ImageEntry& e = t.image;
   if (!e.pixels) return {};
   if (!t.indexed) return rgbaThumbnail(e.width, e.height, *e.pixels);
@@ -134,15 +153,12 @@ Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
   return paletteThumbnail(e.width, e.height, *e.pixels, *t.pal);
 }
 
-// The same checks as paletteThumbnail and rgbaThumbnail make before they
-// make any pixels.
-ThumbnailSize thumbnailSizeOf(const Sprite& sprite, int64_t k) {
-  const TextureEntry t = textureEntry(sprite, k);
-  const ImageEntry& e = t.image;
-  if (!e.pixels) return {};
-  if (t.indexed && (!t.pal || t.pal->size() < 1024)) return {};
-  if (!holdsPixels(e.width, e.height, e.pixels->size(), t.indexed ? 1 : 4)) return {};
-  return thumbnailSize(e.width, e.height);
+std::vector<ThumbnailSize> thumbnailSizesOf(const Sprite& sprite) {
+  const TextureLists lists = texturesOf(sprite);
+  const int64_t count = static_cast<int64_t>(lists.indexed.size() + lists.rgba.size());
+  std::vector<ThumbnailSize> sizes(static_cast<size_t>(count));
+  for (int64_t k = 0; k < count; ++k) sizes[static_cast<size_t>(k)] = sizeOf(textureEntry(lists, k));
+  return sizes;
 }
 
 }  // namespace qorl

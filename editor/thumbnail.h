@@ -54,10 +54,10 @@ Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba);
 // Throws SpriteError when k names no image.
 Thumbnail thumbnailOf(const Sprite& sprite, int64_t k);
 
-// The size of thumbnailOf(sprite, k) (0 x 0 for a damaged image), found
-// from the image's record alone without making its pixels, so that a list
-// of thousands of images can be laid out before any of them is drawn.
-// Throws SpriteError when k names no image.
-ThumbnailSize thumbnailSizeOf(const Sprite& sprite, int64_t k);
+// The size of thumbnailOf(sprite, k) for every texture index k in order
+// (0 x 0 for a damaged image), found from the images' records alone
+// without making their pixels, so that a list of thousands of images can
+// be laid out before any of them is drawn.
+std::vector<ThumbnailSize> thumbnailSizesOf(const Sprite& sprite);
 
 }  // namespace qorl

@@ -125,18 +125,19 @@ TEST(Thumbnail, SizeWithoutPixelsMatchesTheThumbnail) {
                  .build();
   s.rgbaImages()[2] = Value::tuple({Value(1.0), Value(1), Value::bytes(std::string(4, '\0'))});  // real width
   s.rgbaImages()[3] = Value(7);                                                                  // no record
-  EXPECT_EQ(thumbnailSizeOf(s, 2).width, 2);
-  EXPECT_EQ(thumbnailSizeOf(s, 0).width, 3);
-  for (const bool withPalette : {true, false}) {
-    if (!withPalette) s.setAttr("pal", Value::bytes(std::string(1020, '\0')));
+  EXPECT_EQ(thumbnailSizesOf(s).at(2).width, 2);
+  EXPECT_EQ(thumbnailSizesOf(s).at(0).width, 3);
+  for (const std::string palette : {"whole palette", "short palette", "no palette"}) {
+    if (palette == "short palette") s.setAttr("pal", Value::bytes(std::string(1020, '\0')));
+    if (palette == "no palette") s.attributes().erase(Value::bytes("pal"));
+    const std::vector<ThumbnailSize> sizes = thumbnailSizesOf(s);
+    ASSERT_EQ(sizes.size(), 6u);
     for (int64_t k = 0; k < 6; ++k) {
       const Thumbnail t = thumbnailOf(s, k);
-      const ThumbnailSize size = thumbnailSizeOf(s, k);
-      EXPECT_EQ(size.width, t.width) << k << (withPalette ? "" : " short palette");
-      EXPECT_EQ(size.height, t.height) << k << (withPalette ? "" : " short palette");
+      EXPECT_EQ(sizes[k].width, t.width) << k << " " << palette;
+      EXPECT_EQ(sizes[k].height, t.height) << k << " " << palette;
     }
   }
-  EXPECT_THAT([&] { thumbnailSizeOf(s, 6); }, test::FailsWith<SpriteError>("texture index 6"));
 }
 
 // Pixels of a huge image without allocating them: zero pages, mapped only
