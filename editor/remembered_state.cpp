@@ -132,14 +132,15 @@ void qorlMainFrame::restoreWindowPlaces() {
   auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
   if (auto place = settings_.windowPlace(kDisplayWindow); place && display)
     display->SetSize(rectOf(keepOnScreen(*place, screenFor(*place))));
-  if (auto place = settings_.windowPlace(kImageListWindow)) imageListPlace_ = rectOf(*place);
+  // The list's place is brought on screen now, once: later places are the
+  // ones its window had this run, and asking the display again at every
+  // Open would cost a round trip to it.
+  if (auto place = settings_.windowPlace(kImageListWindow))
+    imageListPlace_ = rectOf(keepOnScreen(*place, screenFor(*place)));
 }
 
 wxRect qorlMainFrame::imageListPlace() const {
-  if (!imageListPlace_.IsEmpty()) {
-    const WindowPlace place = placeOf(imageListPlace_);
-    return rectOf(keepOnScreen(place, screenFor(place)));
-  }
+  if (!imageListPlace_.IsEmpty()) return imageListPlace_;
   return {posx, posy + 400, 800, 200};
 }
 
