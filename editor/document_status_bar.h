@@ -9,12 +9,20 @@
 
 class qorlDocumentStatusBar : public wxStatusBar {
  public:
-  qorlDocumentStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name, int documentField)
-      : wxStatusBar(parent, id, style, name), documentField_(documentField) {}
+  qorlDocumentStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name, int documentField);
+
+  // The width of `text` in the bar's font, measured once per text and font:
+  // the document field is fitted to its text after every change, and the
+  // toolkit finds a window's default font anew at each asking.
+  int documentTextWidth(const wxString& text);
+
+  bool SetFont(const wxFont& font) override;
 
  protected:
   void DoUpdateStatusText(int number) override;
 
  private:
   int documentField_;
+  wxString measuredText_;  // empty: nothing measured in the current font
+  int measuredWidth_ = 0;
 };

@@ -350,9 +350,6 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
   qorlImageList* parkedImageList_ = nullptr;    // hidden after Close, for the next document
   int statusNameWidth_ = -1;                    // the width of the status bar's document field
-  wxString statusTextMeasured_;                 // the last document field text measured,
-  wxFont statusFontMeasured_;                   // in this font,
-  int statusTextWidth_ = 0;                     // and its width
   std::string rememberedPath_;                  // the document file last put in Open Recent
   wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "editor/actions.h"
+#include "editor/document_status_bar.h"
 #include "editor/handler_guard.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
@@ -103,13 +104,9 @@ void qorlMainFrame::documentStateChanged() {
     // window still shows the modified mark; messages get the rest. The margin
     // covers the field's own padding and the size grip drawn over its end.
     wxStatusBar* bar = GetStatusBar();
-    // Measured once per text and font: this runs after every change.
-    if (!text.empty() && (text != statusTextMeasured_ || bar->GetFont() != statusFontMeasured_)) {
-      statusTextMeasured_ = text;
-      statusFontMeasured_ = bar->GetFont();
-      statusTextWidth_ = bar->GetTextExtent(text).x;
-    }
-    const int wanted = (text.empty() ? 0 : statusTextWidth_) + bar->FromDIP(48);
+    auto* documentBar = dynamic_cast<qorlDocumentStatusBar*>(bar);
+    const int textWidth = documentBar ? documentBar->documentTextWidth(text) : bar->GetTextExtent(text).x;
+    const int wanted = textWidth + bar->FromDIP(48);
     const int widths[] = {-1, std::min(wanted, std::max(bar->FromDIP(80), bar->GetClientSize().x * 3 / 5))};
     // Setting the widths lays the bar out again, even to the same widths.
     if (widths[1] != statusNameWidth_) {

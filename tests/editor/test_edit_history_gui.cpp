@@ -537,6 +537,17 @@ TEST_F(History, LookingThroughADocumentIsNoChange) {
   EXPECT_EQ(qorl::changeCount(), before);
 }
 
+// The name field is fitted to its text as the bar's font shows it: a new
+// font is measured anew, even for the same text.
+TEST_F(History, TheNameFieldFollowsTheStatusBarsFont) {
+  open(walk(), false);
+  EXPECT_EQ(status(), "walk.sprite");
+  frame->GetStatusBar()->SetFont(frame->GetStatusBar()->GetFont().Scaled(2.5f));
+  frame->saveAnswers.push_back(path);
+  command(frame, qorl::ui::ID_SAVE, wxEVT_TOOL);
+  EXPECT_EQ(status(), "walk.sprite");  // fits in the larger font
+}
+
 // ---- the File menu --------------------------------------------------------------
 
 TEST_F(History, FileMenuEntriesKeepTheirIdsLabelsAndHelp) {
