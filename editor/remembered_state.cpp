@@ -33,11 +33,19 @@ WindowPlace placeOf(const wxRect& rect) { return {rect.x, rect.y, rect.width, re
 wxRect rectOf(const WindowPlace& place) { return {place.x, place.y, place.width, place.height}; }
 
 // The work area of the screen the window's middle is on (the first screen
-// when it is on none: that screen may have gone since).
+// when it is on none: that screen may have gone since). The toolkit knows
+// the screens' bounds, but asks the display for a work area every time:
+// work areas are kept for as long as their screen keeps its bounds.
 WindowPlace screenFor(const WindowPlace& place) {
   int index = wxDisplay::GetFromPoint(wxPoint(place.x + place.width / 2, place.y + place.height / 2));
   if (index == wxNOT_FOUND) index = 0;
-  return placeOf(wxDisplay(static_cast<unsigned>(index)).GetClientArea());
+  const wxDisplay screen(static_cast<unsigned>(index));
+  static std::vector<std::pair<wxRect, wxRect>> workAreas;  // screen bounds, work area
+  const wxRect bounds = screen.GetGeometry();
+  for (const auto& [known, area] : workAreas)
+    if (known == bounds) return placeOf(area);
+  workAreas.emplace_back(bounds, screen.GetClientArea());
+  return placeOf(workAreas.back().second);
 }
 
 // A menu label shows '&' as a mnemonic mark unless doubled.
@@ -132,15 +140,14 @@ void qorlMainFrame::restoreWindowPlaces() {
   auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());
   if (auto place = settings_.windowPlace(kDisplayWindow); place && display)
     display->SetSize(rectOf(keepOnScreen(*place, screenFor(*place))));
-  // The list's place is brought on screen now, once: later places are the
-  // ones its window had this run, and asking the display again at every
-  // Open would cost a round trip to it.
-  if (auto place = settings_.windowPlace(kImageListWindow))
-    imageListPlace_ = rectOf(keepOnScreen(*place, screenFor(*place)));
+  if (auto place = settings_.windowPlace(kImageListWindow)) imageListPlace_ = rectOf(*place);
 }
 
 wxRect qorlMainFrame::imageListPlace() const {
-  if (!imageListPlace_.IsEmpty()) return imageListPlace_;
+  if (!imageListPlace_.IsEmpty()) {
+    const WindowPlace place = placeOf(imageListPlace_);
+    return rectOf(keepOnScreen(place, screenFor(place)));
+  }
   return {posx, posy + 400, 800, 200};
 }
 
