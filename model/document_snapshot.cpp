@@ -40,14 +40,18 @@ bool identical(const Value& a, const Value& b) {
   return a == b;
 }
 
+// The container a value holds, or null: found without counting a
+// reference, as walks over a whole document touch no node they need not.
 template <class Seq>
 const Seq* seqOf(const Value& v) {
   if constexpr (std::is_same_v<Seq, List>) {
-    return v.isList() ? v.listPtr().get() : nullptr;
+    return v.isList() && v.identity() ? &v.asList() : nullptr;
   } else {
-    return v.isTuple() ? v.tuplePtr().get() : nullptr;
+    return v.isTuple() && v.identity() ? &v.asTuple() : nullptr;
   }
 }
+
+Dict* dictOf(const Value& v) { return v.isDict() && v.identity() ? &v.asDict() : nullptr; }
 
 template <class Seq>
 Seq* seqOf(Value& v) {
@@ -69,7 +73,7 @@ class Freezer {
     if (live.isList()) return freezeSeq<List>(live, prev, depth);
     if (live.isTuple()) return freezeSeq<Tuple>(live, prev, depth);
     if (live.isDict()) return freezeDict(live.asDict(), prev, depth);
-    if (live.isBytes() && live.bytesPtr()) {
+    if (live.isBytes() && live.identity()) {
       if (prev && unchanged(live, *prev, depth)) return *prev;
       added += live.asBytes().size() + kNodeOverhead;
     }
@@ -95,20 +99,21 @@ class Freezer {
         return std::memcmp(&a, &b, sizeof(double)) == 0;
       }
       case Value::Type::Bytes: {
+        // The same string is usually shared: found without reading it.
+        if (live.identity() == prev.identity()) return true;
         const BytesPtr a = live.bytesPtr();
         const BytesPtr b = prev.bytesPtr();
-        if (a == b) return true;
         if (!a || !b || a->size() != b->size() || *a != *b) return false;
         live = prev;
         return true;
       }
       case Value::Type::Tuple:
-        return unchangedSeq(live.tuplePtr().get(), prev.tuplePtr().get(), depth);
+        return unchangedSeq(seqOf<Tuple>(live), seqOf<Tuple>(prev), depth);
       case Value::Type::List:
-        return unchangedSeq(live.listPtr().get(), prev.listPtr().get(), depth);
+        return unchangedSeq(seqOf<List>(live), seqOf<List>(prev), depth);
       case Value::Type::Dict: {
-        Dict* a = live.dictPtr().get();
-        const Dict* b = prev.dictPtr().get();
+        Dict* a = dictOf(live);
+        const Dict* b = dictOf(prev);
         if (!a || !b) return a == b;
         auto& entries = a->entries();
         const auto& frozen = b->entries();
@@ -174,7 +179,7 @@ class Freezer {
   }
 
   Value freezeDict(Dict& live, const Value* prevValue, int depth) {
-    const Dict* prev = prevValue && prevValue->isDict() ? prevValue->dictPtr().get() : nullptr;
+    const Dict* prev = prevValue ? dictOf(*prevValue) : nullptr;
     auto frozen = makeRef<Dict>();
     auto& out = frozen->entries();
     out.reserve(live.size());
@@ -330,7 +335,7 @@ void restoreValue(Value& live, const Value& now, const Value& target) {
 // document's attributes. They are no content, and an older state's names
 // are long freed: the history neither records nor restores them.
 bool isDrawingAttribute(const Value& key) {
-  return key.isBytes() && key.bytesPtr() && (key.asBytes() == "textures" || key.asBytes() == "texsize");
+  return key.isBytes() && key.identity() && (key.asBytes() == "textures" || key.asBytes() == "texsize");
 }
 
 // The attribute dictionary without the drawing's attributes (its values
