@@ -14,7 +14,8 @@
 // Open ends when the new document is shown. What it leaves for later is
 // outside the time: the replaced document freed once the events of the
 // moment are handled, and the undo history's first snapshot, taken at the
-// first change.
+// first change. So are the releases around the timings, finished with a
+// draw (the driver frees deleted textures at its next draw).
 //
 // Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
 #include <GL/gl.h>
@@ -95,13 +96,23 @@ void openAndPaint(qorlMainFrame* frame, const std::string& path) {
   frame->dialog->panel->Update();
 }
 
+// The driver frees deleted textures only at its next draw: a draw here
+// finishes a release made outside the timings (a closed or replaced
+// document, the reference's textures), which the next timed Open's first
+// paint would otherwise pay for. In the editor, paints come between.
+void settleDrawing(qorlMainFrame* frame) {
+  frame->glcanvas->RedrawGL();
+  glFinish();
+}
+
 // What follows an Open, kept out of every timing: the events of the moment
 // (the replaced document freed), and the first change to a document, before
 // which the undo history takes its first snapshot of the opened one. Else
 // the reference's reading, a change to a document of its own, would pay
 // for that snapshot.
-void afterOpen() {
+void afterOpen(qorlMainFrame* frame) {
   pumpEvents();
+  settleDrawing(frame);
   qorl::noteChange();
 }
 
@@ -126,11 +137,12 @@ void BM_Open(benchmark::State& state) {
       state.PauseTiming();
       frame->session.closeDocument();
       pumpEvents();
+      settleDrawing(frame);
       state.ResumeTiming();
     }
     openAndPaint(frame, path);
     state.PauseTiming();
-    afterOpen();
+    afterOpen(frame);
     state.ResumeTiming();
   }
   reportPerImage(state);
@@ -148,6 +160,7 @@ void BM_ReferenceReadAndTextures(benchmark::State& state) {
     auto doc = readWithTextures(path);
     state.PauseTiming();
     releaseDrawing(*doc);
+    settleDrawing(frame);
     state.ResumeTiming();
   }
   reportPerImage(state);
@@ -170,6 +183,7 @@ void BM_OpenAgainstReference(benchmark::State& state) {
     if (!replacing) {
       frame->session.closeDocument();
       pumpEvents();
+      settleDrawing(frame);
     }
     frame->glcanvas->MakeCurrent();
     Clock::time_point start = Clock::now();
@@ -178,13 +192,14 @@ void BM_OpenAgainstReference(benchmark::State& state) {
     releaseDrawing(*doc);
     doc.reset();
     pumpEvents();
+    settleDrawing(frame);
 
     start = Clock::now();
     openAndPaint(frame, path);
     const double open = std::chrono::duration<double>(Clock::now() - start).count();
     openSeconds += open;
     state.SetIterationTime(open);
-    afterOpen();
+    afterOpen(frame);
   }
   state.counters["reference_ms"] = 1000 * referenceSeconds / double(state.iterations());
   state.counters["ratio"] = referenceSeconds > 0 ? openSeconds / referenceSeconds : 0;
