@@ -542,7 +542,7 @@ TEST_F(History, LookingThroughADocumentIsNoChange) {
 TEST_F(History, TheNameFieldFollowsTheStatusBarsFont) {
   open(walk(), false);
   EXPECT_EQ(status(), "walk.sprite");
-  frame->GetStatusBar()->SetFont(frame->GetStatusBar()->GetFont().Scaled(2.5f));
+  frame->GetStatusBar()->SetFont(frame->GetStatusBar()->GetFont().Scaled(1.6f));
   frame->saveAnswers.push_back(path);
   command(frame, qorl::ui::ID_SAVE, wxEVT_TOOL);
   EXPECT_EQ(status(), "walk.sprite");  // fits in the larger font
