@@ -86,7 +86,6 @@ void DocumentHistory::begin(Sprite& sprite, const std::string& label) {
 }
 
 bool DocumentHistory::end(Sprite& sprite) {
-  captureFirstState();
   if (groups_.empty()) throw std::logic_error("no step is being recorded");
   const std::string label = groups_.front().label;
   groups_.pop_back();
@@ -117,12 +116,14 @@ HistoryChange DocumentHistory::cancel(Sprite& sprite) {
 }
 
 bool DocumentHistory::record(Sprite& sprite, const std::string& label) {
-  captureFirstState();
   requireDocument();
   if (inSync(sprite)) return false;
   return recordCompared(sprite, label);
 }
 
+// Every use of a stored state captures the first one if it is still
+// waiting: here, and in begin, cancel, moveTo and markSaved. A step's end
+// comes here, and its begin captured already.
 bool DocumentHistory::recordCompared(Sprite& sprite, const std::string& label) {
   captureFirstState();
   requireDocument();
