@@ -2,7 +2,6 @@
 // the view, and every command the editor offers on the current document.
 #pragma once
 
-#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
