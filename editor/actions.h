@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session_commands.h"
+#include "session/session_commands.h"
 #include "pluginhost/plugin_kinds.h"
 
 class qorlMainFrame;

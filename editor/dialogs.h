@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/save_changes.h"
+#include "session/save_changes.h"
 
 class wxWindow;
 

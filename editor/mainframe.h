@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "editor/glcanvas.h"
-#include "editor/session.h"
-#include "editor/settings.h"
+#include "session/editor_session.h"
+#include "session/settings.h"
 #include "editor/view_options.h"
 #include "model/document_history.h"
 #include "model/sprite.h"

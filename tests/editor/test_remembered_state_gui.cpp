@@ -10,7 +10,7 @@
 #include "editor/actions.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
-#include "editor/settings.h"
+#include "session/settings.h"
 #include "format/sprite_file.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"

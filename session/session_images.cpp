@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "editor/session.h"
+#include "session/editor_session.h"
 
 namespace qorl {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "editor/param_format.h"
+#include "session/param_format.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qorl;

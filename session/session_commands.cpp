@@ -1,4 +1,4 @@
-#include "editor/session_commands.h"
+#include "session/session_commands.h"
 
 namespace qorl {
 

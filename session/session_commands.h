@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "session/editor_session.h"
 
 namespace qorl {
 

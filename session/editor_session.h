@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/image_usage.h"
-#include "editor/save_changes.h"
+#include "session/image_usage.h"
+#include "session/save_changes.h"
 #include "model/document_history.h"
 #include "model/image_edits.h"
 #include "model/playback.h"

@@ -1,4 +1,4 @@
-#include "editor/settings.h"
+#include "session/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

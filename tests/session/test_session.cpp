@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
-#include "editor/session_commands.h"
+#include "session/editor_session.h"
+#include "session/session_commands.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
 #include "tests/support/document_builder.h"

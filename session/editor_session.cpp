@@ -1,10 +1,10 @@
-#include "editor/session.h"
+#include "session/editor_session.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "editor/param_format.h"
+#include "session/param_format.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
 #include "model/frame_timing.h"

@@ -1,4 +1,4 @@
-#include "editor/image_usage.h"
+#include "session/image_usage.h"
 
 #include <charconv>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/param_format.h"
-#include "editor/session.h"
+#include "session/param_format.h"
+#include "session/editor_session.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
 #include "model/frame_timing.h"

@@ -1,4 +1,4 @@
-#include "editor/param_format.h"
+#include "session/param_format.h"
 
 #include <locale.h>
 
