@@ -2,53 +2,11 @@
 
 #include <wx/listctrl.h>
 
-#include "editor/actions.h"
+#include "editor/command_menus.h"
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
-#include "editor/steady_clock.h"
 
 namespace qorl::ui {
-
-KeyCommand keyCommandFor(int keyCode, int modifiers) {
-  using Action = KeyCommand::Action;
-  // Control and Alt belong to the menus' shortcuts.
-  if (modifiers & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)) return {};
-  const bool shift = modifiers & wxMOD_SHIFT;
-  const int step = shift ? 10 : 1;
-  switch (keyCode) {
-    case WXK_LEFT:
-    case WXK_NUMPAD_LEFT:
-      return {Action::Move, -step, 0};
-    case WXK_RIGHT:
-    case WXK_NUMPAD_RIGHT:
-      return {Action::Move, step, 0};
-    case WXK_UP:
-    case WXK_NUMPAD_UP:
-      return {Action::Move, 0, -step};
-    case WXK_DOWN:
-    case WXK_NUMPAD_DOWN:
-      return {Action::Move, 0, step};
-    default:
-      break;
-  }
-  if (shift) return {};
-  switch (keyCode) {
-    case ',':
-      return {Action::PreviousFrame};
-    case '.':
-      return {Action::NextFrame};
-    case WXK_HOME:
-    case WXK_NUMPAD_HOME:
-      return {Action::FirstFrame};
-    case WXK_END:
-    case WXK_NUMPAD_END:
-      return {Action::LastFrame};
-    case WXK_SPACE:
-      return {Action::TogglePlayback};
-    default:
-      return {};
-  }
-}
 
 EditorKeys::EditorKeys(qorlMainFrame& frame) : frame_(frame) {
   for (wxWindow* window : {static_cast<wxWindow*>(frame.glcanvas), static_cast<wxWindow*>(frame.lsubframes),
@@ -72,40 +30,16 @@ void EditorKeys::keyDown(wxKeyEvent& event) {
   const int code = event.GetKeyCode();
   if (code == WXK_SHIFT || code == WXK_CONTROL || code == WXK_RAW_CONTROL || code == WXK_ALT)
     return event.Skip();
-  const KeyCommand command = keyCommandFor(code, event.GetModifiers());
-  if (command.action == KeyCommand::Action::None) {
+  const Command* command = keyCommandFor(code, event.GetModifiers());
+  if (!command) {
     // Any other key ends a run of moves.
     runGuarded("key", [this] { frame_.session.endKeyStep(); });
     return event.Skip();
   }
-  runGuarded("key", [&] { run(command); });
-}
-
-void EditorKeys::run(const KeyCommand& command) {
-  EditorSession& session = frame_.session;
-  using Action = KeyCommand::Action;
-  switch (command.action) {
-    case Action::PreviousFrame:
-      return session.previousFrame();
-    case Action::NextFrame:
-      return session.nextFrame();
-    case Action::FirstFrame:
-      return session.firstFrame();
-    case Action::LastFrame:
-      return session.lastFrame();
-    case Action::TogglePlayback: {
-      session.endKeyStep();
-      // As the Stop and Loop play tools do.
-      wxCommandEvent tool(wxEVT_TOOL, session.animating() ? ID_STOP : ID_PLAY_LOOP);
-      return frame_.toolbarevent(tool);
-    }
-    case Action::Move:
-      session.nudgeSubframe(command.dx, command.dy, steadyMs());
-      if (session.keyStepOpen()) runEnd_.StartOnce(static_cast<int>(EditorSession::kKeyRunGapMs));
-      return;
-    case Action::None:
-      return;
-  }
+  runGuarded(command->name, [&] {
+    frame_.runCommand(*command);
+    if (frame_.session.keyStepOpen()) runEnd_.StartOnce(static_cast<int>(EditorSession::kKeyRunGapMs));
+  });
 }
 
 }  // namespace qorl::ui

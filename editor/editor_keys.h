@@ -1,9 +1,10 @@
 // The keys of an animation editor, in the view and the subframe and
-// parameter lists: `,` and `.` step through the frames (wrapping), Home
-// and End go to the first and last frame, Space starts and stops Loop
-// play, and the arrow keys move the current subframe by one sprite pixel
-// (ten with Shift), a run of presses being one undo step. A value being
-// typed in the parameter list's editor gets its keys as usual.
+// parameter lists, as the registry's key rows name them
+// (session/command_registry.h): `,` and `.` step through the frames
+// (wrapping), Home and End go to the first and last frame, Space starts and
+// stops Loop play, and the arrow keys move the current subframe by one
+// sprite pixel (ten with Shift), a run of presses being one undo step. A
+// value being typed in the parameter list's editor gets its keys as usual.
 #pragma once
 
 #include <wx/event.h>
@@ -12,15 +13,6 @@
 class qorlMainFrame;
 
 namespace qorl::ui {
-
-struct KeyCommand {
-  enum class Action { None, PreviousFrame, NextFrame, FirstFrame, LastFrame, TogglePlayback, Move };
-  Action action = Action::None;
-  int dx = 0, dy = 0;  // Move: sprite pixels, y growing downwards
-};
-
-// What a key (a toolkit key code) does with `modifiers` (wxMOD_* bits).
-KeyCommand keyCommandFor(int keyCode, int modifiers);
 
 // Binds the keys on the main window's view and lists for its whole life.
 class EditorKeys : public wxEvtHandler {
@@ -32,7 +24,6 @@ class EditorKeys : public wxEvtHandler {
 
  private:
   void keyDown(wxKeyEvent& event);
-  void run(const KeyCommand& command);
 
   qorlMainFrame& frame_;
   wxTimer runEnd_;  // closes a run of moves once the keys rest

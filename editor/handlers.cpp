@@ -1,60 +1,44 @@
-// The main window's handlers and operations by their names: the controls'
-// events, the Edit menu's commands, the toolbar, and the operations plugins
-// call on the window. Each forwards to the session, which changes the
-// document and position and tells the window what to show.
+// The main window's handlers by their names: the controls' events, the
+// Edit menu's and the toolbar's commands (forwarders into the registry),
+// and the operations plugins call on the window. Each forwards to the
+// session, which changes the document and position and tells the window
+// what to show.
 #include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 
 #include <algorithm>
 
-#include "editor/actions.h"
 #include "editor/dialogs.h"
 #include "editor/mainframe.h"
-#include "editor/steady_clock.h"
 #include "model/frame_timing.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
 constexpr const char* kSpriteWildcard = "Sprite files (*.sprite)|*.sprite";
 
-using qorl::ui::steadyMs;
-
 }  // namespace
 
-// ---- Edit menu ----------------------------------------------------------------
-void qorlMainFrame::addAnim(wxCommandEvent&) { session.addAnim(); }
-void qorlMainFrame::copyAnim(wxCommandEvent&) { session.copyAnim(); }
-void qorlMainFrame::delAnim(wxCommandEvent&) { session.delAnim(); }
-void qorlMainFrame::switchAnim(wxCommandEvent&) { session.switchAnim(); }
-void qorlMainFrame::reverseAnim(wxCommandEvent&) { session.reverseAnim(); }
-void qorlMainFrame::addFrame(wxCommandEvent&) { session.addFrame(); }
-void qorlMainFrame::copyFrame(wxCommandEvent&) { session.copyFrame(); }
-void qorlMainFrame::delFrame(wxCommandEvent&) { session.delFrame(); }
-
-void qorlMainFrame::insertInbetweens(wxCommandEvent&) {
-  constexpr const char* kCaption = "Insert in-betweens";
-  if (!sprite) return;
-  if (!session.hasNextFrame()) {
-    qorl::ui::showMessage(this,
-                          "In-betweens go between the current frame and the next one: choose a frame that is "
-                          "not the last.",
-                          kCaption);
-    return;
-  }
-  const auto count =
-      qorl::ui::askNumber(this, "How many frames between this frame and the next?", kCaption, 1, 1, 100);
-  if (!count) return;
-  static const std::vector<std::string> easings = {"linear", "ease in", "ease out", "ease in-out"};
-  const auto easing = qorl::ui::askChoice(this, "Easing:", kCaption, easings);
-  if (!easing) return;
-  session.runStep("Insert in-betweens", [&] { session.insertInbetweens(int(*count), easings[*easing]); });
+bool qorlMainFrame::runCommand(const qorl::Command& command, int image) {
+  if (image < 0 && command.menu == qorl::MenuPlace::Images) image = chosenImage();
+  return qorl::runCommand(session, host, command, image);
 }
-void qorlMainFrame::addSubframe(wxCommandEvent&) { session.addSubframe(); }
-void qorlMainFrame::copySubframe(wxCommandEvent&) { session.copySubframe(); }
-void qorlMainFrame::delSubframe(wxCommandEvent&) { session.delSubframe(); }
-void qorlMainFrame::menuMoveForward(wxCommandEvent&) { session.menuMoveForward(); }
-void qorlMainFrame::menuMoveBackward(wxCommandEvent&) { session.menuMoveBackward(); }
+
+// ---- Edit menu ----------------------------------------------------------------
+void qorlMainFrame::addAnim(wxCommandEvent&) { runCommand("addAnim"); }
+void qorlMainFrame::copyAnim(wxCommandEvent&) { runCommand("copyAnim"); }
+void qorlMainFrame::delAnim(wxCommandEvent&) { runCommand("delAnim"); }
+void qorlMainFrame::switchAnim(wxCommandEvent&) { runCommand("switchAnim"); }
+void qorlMainFrame::reverseAnim(wxCommandEvent&) { runCommand("reverseAnim"); }
+void qorlMainFrame::addFrame(wxCommandEvent&) { runCommand("addFrame"); }
+void qorlMainFrame::copyFrame(wxCommandEvent&) { runCommand("copyFrame"); }
+void qorlMainFrame::delFrame(wxCommandEvent&) { runCommand("delFrame"); }
+void qorlMainFrame::addSubframe(wxCommandEvent&) { runCommand("addSubframe"); }
+void qorlMainFrame::copySubframe(wxCommandEvent&) { runCommand("copySubframe"); }
+void qorlMainFrame::delSubframe(wxCommandEvent&) { runCommand("delSubframe"); }
+void qorlMainFrame::menuMoveForward(wxCommandEvent&) { runCommand("menuMoveForward"); }
+void qorlMainFrame::menuMoveBackward(wxCommandEvent&) { runCommand("menuMoveBackward"); }
 
 // ---- lists, values and dragging -------------------------------------------------
 void qorlMainFrame::updateLists() { session.updateLists(); }
@@ -65,10 +49,10 @@ void qorlMainFrame::setExtraY(const qorl::Value& extraY) { session.setExtraY(ext
 void qorlMainFrame::setSubValue(const std::string& name, const qorl::Value& value, int64_t subframe) {
   session.setSubValue(name, value, subframe);
 }
-void qorlMainFrame::moveForward(wxCommandEvent&) { session.moveForward(); }
-void qorlMainFrame::moveBackward(wxCommandEvent&) { session.moveBackward(); }
-void qorlMainFrame::moveFront(wxCommandEvent&) { session.moveFront(); }
-void qorlMainFrame::moveBack(wxCommandEvent&) { session.moveBack(); }
+void qorlMainFrame::moveForward(wxCommandEvent&) { runCommand("moveForward"); }
+void qorlMainFrame::moveBackward(wxCommandEvent&) { runCommand("moveBackward"); }
+void qorlMainFrame::moveFront(wxCommandEvent&) { runCommand("moveFront"); }
+void qorlMainFrame::moveBack(wxCommandEvent&) { runCommand("moveBack"); }
 
 // A row the window selects itself is the session's choice already.
 void qorlMainFrame::selectSubframe(wxListEvent& event) {
@@ -96,54 +80,24 @@ void qorlMainFrame::mouseMove(wxMouseEvent& event) {
 
 // ---- documents and playback -----------------------------------------------------
 void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
-  using namespace qorl::ui;
-  switch (event.GetId()) {
-    case ID_OPEN:
-      return session.open();
-    case ID_SAVE:
-      session.save();
-      return;
-    case ID_PLAY:
-      return session.play(qorl::PlaybackMode::Once, steadyMs());
-    case ID_PLAY_LOOP:
-      return session.play(qorl::PlaybackMode::Loop, steadyMs());
-    case ID_PLAY_PINGPONG:
-      return session.play(qorl::PlaybackMode::PingPong, steadyMs());
-    case ID_STOP:
-      if (sprite) session.stopAnim();
-      return;
-    default:
-      return;
-  }
+  const qorl::Command* command = qorl::findCommandById(event.GetId());
+  if (command && (command->shows & qorl::kInToolbar)) runCommand(*command);
 }
 
-void qorlMainFrame::Notify(wxTimerEvent&) {
-  session.tick(steadyMs());
+void qorlMainFrame::Notify(wxTimerEvent&) { playbackTick(); }
+
+void qorlMainFrame::playbackTick() {
+  session.tick(qorl::steadyMs());
   if (session.animating()) armPlaybackTimer();
 }
 
 // One shot per frame, set for the frame's due time as counted from the
 // start of playback: a timer that fires late does not delay the rest.
 void qorlMainFrame::armPlaybackTimer() {
-  const long long wait = session.nextFrameDue() - steadyMs();
+  const long long wait = session.nextFrameDue() - qorl::steadyMs();
   timer.StartOnce(static_cast<int>(std::clamp<long long>(wait, 1, qorl::kMaxFrameDurationMs * 4)));
 }
 
-void qorlMainFrame::setFrameDurations(wxCommandEvent&) {
-  const qorl::Value* current = currentFrame();
-  if (!sprite || !current) return;
-  const auto milliseconds = qorl::ui::askNumber(
-      this, "Duration of every frame of this animation, in milliseconds (1 to 65535):", "Set frame durations",
-      static_cast<long>(qorl::frameDuration(*current)), qorl::kMinFrameDurationMs, qorl::kMaxFrameDurationMs);
-  if (!milliseconds) return;
-  session.runStep("Set frame durations", [&] { session.setAllDurations(*milliseconds); });
-}
-
-void qorlMainFrame::playbackSpeedMenu(wxCommandEvent& event) {
-  const int index = event.GetId() - qorl::ui::ID_PLAYBACK_SPEED_FIRST;
-  const auto& speeds = qorl::EditorSession::kPlaybackSpeeds;
-  if (index >= 0 && index < static_cast<int>(speeds.size())) session.setPlaybackSpeed(speeds[index]);
-}
 void qorlMainFrame::stopAnim() { session.stopAnim(); }
 void qorlMainFrame::animspinevent(wxSpinEvent&) {
   session.setAnimationNumber(animspin->GetValue());

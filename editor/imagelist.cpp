@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "editor/file_drop.h"
-#include "editor/image_commands.h"
+#include "editor/command_menus.h"
 #include "editor/mainframe.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"

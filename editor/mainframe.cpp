@@ -12,11 +12,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/actions.h"
+#include "editor/command_menus.h"
 #include "editor/document_status_bar.h"
 #include "editor/editor_keys.h"
 #include "editor/handler_guard.h"
 #include "editor/qorl_module.h"
+#include "editor/view_picture.h"
 #include "format/recovery_store.h"
 #include "pluginhost/discovery.h"
 #include "pluginhost/plugin_call.h"
@@ -24,21 +25,6 @@
 #include "render/drawing.h"
 
 using qorl::ui::guarded;
-
-// Drawn in this order while the program loads (one translation unit, so the
-// order of these definitions is the order of the calls).
-const wxWindowID wxID_QORLMAINFRAME = wxNewId();
-const wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1 = wxNewId();
-const wxWindowID wxID_QORLMAINFRAMESPLITWINDOW = wxNewId();
-const wxWindowID wxID_QORLMAINFRAMESTATUSBAR = wxNewId();
-const wxWindowID wxID_QORLMAINFRAMETOOLBAR = wxNewId();
-const wxWindowID wxID_SPIN = wxNewId();
-const wxWindowID wxID_SLIDER = wxNewId();
-const wxWindowID ID_Timer = wxNewId();
-const wxWindowID ID_SUBFRAMES = wxNewId();
-const wxWindowID ID_PARAMS = wxNewId();
-const wxWindowID ID_IMAGE_LIST = wxNewId();
-const wxWindowID ID_LARC = wxNewId();
 
 qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
 
@@ -53,7 +39,8 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
       history(session.history()),
       documentPath(session.path()),
       mx(session.pointerX()),
-      my(session.pointerY()) {
+      my(session.pointerY()),
+      viewOptions(session.viewOptions()) {
   // A plugin that fails shows its error in the status bar of the main window.
   qorl::plugins::setStatusSink([](const std::string& line) {
     if (qorlMainFrame* frame = qorl::ui::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
@@ -150,7 +137,6 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   // The view's window has no menus: the main window's shortcuts work there
   // too, so that Ctrl+Z or Ctrl+K need no click on the main window first.
   qorl::ui::shareMenuShortcuts(*menubar, *display, *this);
-  playbackSpeedChanged();  // the speed's radio entry
   keys_ = std::make_unique<qorl::ui::EditorKeys>(*this);
 
   dialog = nullptr;
@@ -164,11 +150,7 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   });
   documentStateChanged();
 
-  // A key of the main window's own, in no menu, so the menus stay as they
-  // are: closing the display window only hides it, and this brings it back.
-  wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'D', qorl::ui::ID_SHOW_DISPLAY}};
-  SetAcceleratorTable(wxAcceleratorTable(1, keys));
-  Bind(wxEVT_MENU, guarded(this, &qorlMainFrame::showDisplay, "showDisplay"), qorl::ui::ID_SHOW_DISPLAY);
+  qorl::ui::bindWindowShortcuts(*this, *this);
 
   toolbar->Realize();
   // The slider's room is known once the toolbar is laid out, and changes
@@ -219,44 +201,29 @@ void qorlMainFrame::fitFrameSlider() {
   toolbar->Realize();
 }
 
+// The registry's tools, then the animation spin control and the frame slider.
 void qorlMainFrame::buildToolbar() {
-  using qorl::ui::ToolKind;
-  for (const auto& action : qorl::ui::toolbarActions()) {
-    switch (action.kind) {
-      case ToolKind::Tool:
-        toolbar->AddTool(action.id, wxEmptyString, action.bitmap(), wxNullBitmap, wxITEM_NORMAL,
-                         action.shortHelp, action.longHelp);
-        Bind(wxEVT_TOOL, guarded(this, &qorlMainFrame::toolbarevent, "toolbarevent"), action.id);
-        break;
-      case ToolKind::Separator:
-        toolbar->AddSeparator();
-        break;
-      case ToolKind::SpinControl:
-        animspin = new CompactSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(kSpinWidth, -1),
-                                       wxSP_ARROW_KEYS, 0, 0, 0);
-        animspin->SetToolTip(action.shortHelp);
-        Bind(wxEVT_SPINCTRL, guarded(this, &qorlMainFrame::animspinevent, "animspinevent"), wxID_SPIN);
-        toolbar->AddControl(animspin);
-        break;
-      case ToolKind::Slider: {
-        // The value only: GTK cannot show a one-value range, and would label
-        // the end of 1..1 as "2".
-        frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(kSliderWidth, -1),
-                                   wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSL_AUTOTICKS);
-        frameslider->SetToolTip(action.shortHelp);
-        frameslider->Enable(false);
-        // Every scroll event reaching the window is the slider's.
-        auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
-        for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
-                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
-          Bind(type, handler);
-        }
-        toolbar->AddControl(frameslider);
-        break;
-      }
-    }
-  }
+  qorl::ui::addToolbarTools(*this, toolbar);
+  toolbar->AddSeparator();
+  animspin = new CompactSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(kSpinWidth, -1),
+                                 wxSP_ARROW_KEYS, 0, 0, 0);
+  animspin->SetToolTip("Current animation");
+  Bind(wxEVT_SPINCTRL, guarded(this, &qorlMainFrame::animspinevent, "animspinevent"), wxID_SPIN);
+  toolbar->AddControl(animspin);
+  toolbar->AddSeparator();
+  // The value only: GTK cannot show a one-value range, and would label the
+  // end of 1..1 as "2".
+  frameslider = new wxSlider(toolbar, wxID_ANY, 0, 0, 0, wxDefaultPosition, wxSize(kSliderWidth, -1),
+                             wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSL_AUTOTICKS);
+  frameslider->SetToolTip("Current frame");
+  frameslider->Enable(false);
+  // Every scroll event reaching the window is the slider's.
+  auto handler = guarded(this, &qorlMainFrame::frameslidevent, "frameslidevent");
+  for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                    wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                    wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+    Bind(type, handler);
+  toolbar->AddControl(frameslider);
 }
 
 qorl::PluginList& qorlMainFrame::pluginsOf(qorl::plugins::PluginKind kind) {
@@ -274,12 +241,19 @@ void qorlMainFrame::draw() {
     CallAfter([this] { startUp(); });
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
-  drawViewPicture();
+  qorl::ui::drawViewPicture(session);
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }
 
-void qorlMainFrame::showDisplay(wxCommandEvent& /*event*/) { showDisplayWindow(true); }
+void qorlMainFrame::setViewZoom(double zoom) {
+  glcanvas->zoom = zoom;
+  updateDisplay();
+}
+
+void qorlMainFrame::viewOptionsChanged() { qorl::ui::syncMenuChecks(*this); }
+
+void qorlMainFrame::showDisplay(wxCommandEvent&) { runCommand("showDisplay"); }
 
 void qorlMainFrame::showDisplayWindow(bool inFront) {
   auto* display = dynamic_cast<wxTopLevelWindow*>(glcanvas->GetParent());

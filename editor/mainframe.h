@@ -9,16 +9,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "editor/editor_host.h"
 #include "editor/glcanvas.h"
-#include "session/editor_session.h"
-#include "session/settings.h"
-#include "editor/view_options.h"
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "model/value.h"
+#include "session/command_registry.h"
+#include "session/editor_session.h"
+#include "session/settings.h"
+#include "session/view_options.h"
 
 class wxCloseEvent;
 class wxListCtrl;
@@ -50,19 +53,20 @@ enum class PluginKind;
 constexpr int posx = 50;
 constexpr int posy = 50;
 
-// Twelve fresh ids, drawn in this order when the program loads.
-extern const wxWindowID wxID_QORLMAINFRAME;
-extern const wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1;
-extern const wxWindowID wxID_QORLMAINFRAMESPLITWINDOW;
-extern const wxWindowID wxID_QORLMAINFRAMESTATUSBAR;
-extern const wxWindowID wxID_QORLMAINFRAMETOOLBAR;
-extern const wxWindowID wxID_SPIN;
-extern const wxWindowID wxID_SLIDER;
-extern const wxWindowID ID_Timer;
-extern const wxWindowID ID_SUBFRAMES;
-extern const wxWindowID ID_PARAMS;
-extern const wxWindowID ID_IMAGE_LIST;
-extern const wxWindowID ID_LARC;
+// The main window's windows and timer, from the registry's range for them
+// (session/command_ids.h), so that none can equal a command's id.
+constexpr wxWindowID wxID_QORLMAINFRAME = qorl::ID_WINDOW_FIRST;
+constexpr wxWindowID wxID_QORLMAINFRAMESPLITTERWINDOW1 = qorl::ID_WINDOW_FIRST + 1;
+constexpr wxWindowID wxID_QORLMAINFRAMESPLITWINDOW = qorl::ID_WINDOW_FIRST + 2;
+constexpr wxWindowID wxID_QORLMAINFRAMESTATUSBAR = qorl::ID_WINDOW_FIRST + 3;
+constexpr wxWindowID wxID_QORLMAINFRAMETOOLBAR = qorl::ID_WINDOW_FIRST + 4;
+constexpr wxWindowID wxID_SPIN = qorl::ID_WINDOW_FIRST + 5;
+constexpr wxWindowID wxID_SLIDER = qorl::ID_WINDOW_FIRST + 6;
+constexpr wxWindowID ID_Timer = qorl::ID_WINDOW_FIRST + 7;
+constexpr wxWindowID ID_SUBFRAMES = qorl::ID_WINDOW_FIRST + 8;
+constexpr wxWindowID ID_PARAMS = qorl::ID_WINDOW_FIRST + 9;
+constexpr wxWindowID ID_IMAGE_LIST = qorl::ID_WINDOW_FIRST + 10;
+constexpr wxWindowID ID_LARC = qorl::ID_WINDOW_FIRST + 11;
 
 class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::SessionObserver {
  public:
@@ -117,12 +121,16 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // closed or minimised; Ctrl+D on the main window.
   void showDisplay(wxCommandEvent& event);
 
-  // ---- animation structure (Edit menu): the session's commands ------------
-  // Edit > Insert in-betweens...: asks how many and the easing.
-  void insertInbetweens(wxCommandEvent& event);
-  // Edit > Set frame durations...: asks one duration for every frame of the
-  // current animation (one undo step).
-  void setFrameDurations(wxCommandEvent& event);
+  // ---- commands (session/command_registry.h) -------------------------------
+  // Runs `command` as choosing it does (image commands on `image`); false
+  // when it cannot run now. Every menu entry, tool, key and handler below
+  // comes here.
+  bool runCommand(const qorl::Command& command, int image = -1);
+  bool runCommand(std::string_view name) { return runCommand(*qorl::findCommand(name)); }
+  // What commands ask of the window: dialogs, the view, plugins.
+  qorl::ui::EditorHost host{*this};
+
+  // ---- animation structure (Edit menu): forwarders into the registry -------
   void addAnim(wxCommandEvent& event);
   void copyAnim(wxCommandEvent& event);
   void delAnim(wxCommandEvent& event);
@@ -168,8 +176,9 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool saveFile(const std::string& filename);
   void initSprite();
   void Notify(wxTimerEvent& event);
-  // View > Playback speed: the entry's speed.
-  void playbackSpeedMenu(wxCommandEvent& event);
+  // The playback clock's tick: the frame whose time it is, the timer armed
+  // for the next.
+  void playbackTick();
   void animspinevent(wxSpinEvent& event);
   void frameslidevent(wxScrollEvent& event);
   // Opens `filename` as Open does once the view has first been drawn (its GL
@@ -188,26 +197,13 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // Drops the current document (and its textures): the window shows none.
   void closeDocument();
 
-  // ---- View menu (editor/view_commands.cpp) --------------------------------
-  // Window state, not the document's; changed through the setters below,
-  // which show the change in the menu and the view.
-  qorl::ViewOptions viewOptions;
-  void toggleOnionSkin(wxCommandEvent& event);
-  void onionFramesBefore(wxCommandEvent& event);  // the item's id gives the number
-  void onionFramesAfter(wxCommandEvent& event);
-  void toggleSmoothScaling(wxCommandEvent& event);
-  void chooseBackground(wxCommandEvent& event);  // Colour... asks for the colour
-  void zoomIn(wxCommandEvent& event);
-  void zoomOut(wxCommandEvent& event);
-  void actualSize(wxCommandEvent& event);
-  void fitFrame(wxCommandEvent& event);
+  // ---- the View menu's state (the session's) -------------------------------
+  const qorl::ViewOptions& viewOptions;
   // std::invalid_argument for a count outside 0..kMaxOnionFrames.
-  void setOnionSkin(bool on, int before, int after);
-  void setSmoothScaling(bool on);
-  void setViewBackground(const qorl::ViewBackground& background);
+  void setOnionSkin(bool on, int before, int after) { session.setOnionSkin(on, before, after); }
+  void setSmoothScaling(bool on) { session.setSmoothScaling(on); }
+  void setViewBackground(const qorl::ViewBackground& background) { session.setViewBackground(background); }
   void setViewZoom(double zoom);
-  // Background, onion skin and current frame, as the view's repaint draws them.
-  void drawViewPicture();
 
   // ---- File menu: the rest ------------------------------------------------
   void saveAs(wxCommandEvent& event);      // 103: the Save dialog
@@ -239,29 +235,11 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // is drawn).
   void prepareImageList();
 
-  // ---- images: the Images menu, drops (image_commands.cpp, file_drop.cpp) --
-  // The image the Images menu acts on: the current subframe's texture
-  // index; -1 when it shows none.
+  // ---- images ---------------------------------------------------------------
+  // The image the Images menu acts on: the image list's choice, else the
+  // current subframe's texture index; -1 when there is none.
   int chosenImage();
-  // The commands of the image command table (image_commands.h), each on
-  // texture index `textureIndex`: one undo step each, file dialogs answered
-  // from the dialog answer queue, failures said in a message with nothing
-  // changed. Add pictures and Remove unused images take no index.
-  void addPicturesCommand(int textureIndex = -1);
-  void replaceImageCommand(int textureIndex);
-  void exportImageCommand(int textureIndex);
-  void duplicateImageCommand(int textureIndex);
-  void removeImageCommand(int textureIndex);
-  void removeUnusedImagesCommand(int textureIndex = -1);
-  void selectUsesCommand(int textureIndex);
-  // An Images menu entry: its command on chosenImage().
-  void imagesMenu(wxCommandEvent& event);
-  // Appends the pictures as Add pictures does; when one cannot be read,
-  // says so and adds none (false).
-  bool addPictureFiles(const std::vector<std::string>& paths);
-  // Dropped files: a ".sprite" file (the first) is opened as Open does,
-  // unsaved changes asked about first; otherwise the files are added as
-  // pictures. False when nothing was taken.
+  // Dropped files (session/image_commands.h).
   bool dropFiles(const std::vector<std::string>& paths);
   // A thumbnail's label, "#3 · 5 uses", and its context menu (shown over
   // `window` at `where`, in its coordinates).
@@ -308,13 +286,18 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void playbackSpeedChanged() override;
   void armPlaybackTimer();
   void documentShown() override { showDisplayWindow(false); }
+  void viewOptionsChanged() override;
   void prepareDrawing(qorl::Sprite& document) override;
   void releaseDrawing(qorl::Sprite& document) override;
   void runSoon(std::function<void()> work) override;
 
   void buildToolbar();
   void setUpFileDrops();
+
+ public:
   void showDisplayWindow(bool inFront);
+
+ private:
   void startUp();  // after the first repaint: recovery offer, start file
   void offerRecovery();
   void scheduleRecoveryCopy();

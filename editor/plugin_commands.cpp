@@ -1,11 +1,13 @@
 // The Plugins and Help menu commands: running a plugin, repeating the last
 // plugin command, reloading every plugin, and a plugin's help text. Every
 // call into plugin code goes through qorl::plugins::callPlugin.
+#include "editor/plugin_commands.h"
+
 #include <pybind11/pybind11.h>
 
 #include <stdexcept>
 
-#include "editor/actions.h"
+#include "editor/dialogs.h"
 #include "editor/mainframe.h"
 #include "editor/qorl_module.h"
 #include "editor/scrolled_message_dialog.h"
@@ -14,7 +16,8 @@
 #include "python/sprite_module.h"
 
 namespace py = pybind11;
-using namespace qorl::ui;
+
+namespace qorl::ui {
 
 namespace {
 
@@ -88,21 +91,40 @@ void runPlugin(qorlMainFrame& frame, const PluginSlot& slot, bool repeated) {
   }
 }
 
+std::vector<std::string> pluginNames(const PluginList& plugins) {
+  std::vector<std::string> names;
+  for (const auto& plugin : plugins) names.push_back(plugin->name);
+  return names;
+}
+
 }  // namespace
 
-void qorlMainFrame::pluginmenu(wxCommandEvent& event) {
-  const PluginSlot slot = pluginFor(*this, event.GetId(), false);
-  lastplug = event.GetId();  // before the call: a failing plugin can be repeated
-  runPlugin(*this, slot, false);
+void runPluginCommand(qorlMainFrame& frame, int id) {
+  const PluginSlot slot = pluginFor(frame, id, false);
+  frame.lastplug = id;  // before the call: a failing plugin can be repeated
+  runPlugin(frame, slot, false);
 }
 
-void qorlMainFrame::pluginmenuRepeat(wxCommandEvent&) {
-  if (lastplug < ID_PLUGIN_IMPORT_FIRST) return;
-  runPlugin(*this, pluginFor(*this, lastplug, false), true);
+void repeatPlugin(qorlMainFrame& frame) {
+  if (frame.lastplug < ID_PLUGIN_IMPORT_FIRST) return;
+  runPlugin(frame, pluginFor(frame, frame.lastplug, false), true);
 }
 
-void qorlMainFrame::helpmenu(wxCommandEvent& event) {
-  const PluginSlot slot = pluginFor(*this, event.GetId(), true);
+void runChosenPlugin(qorlMainFrame& frame, PluginKind kindOf) {
+  const PluginKindInfo& info = plugins::pluginKind(kindOf);
+  const PluginList& plugins = frame.pluginsOf(kindOf);
+  const std::string kind = info.type;
+  const char* caption = kindOf == PluginKind::Importer ? "Import" : "Export";
+  if (plugins.empty()) {
+    showMessage(&frame, "There is no " + kind + " plugin.", caption);
+    return;
+  }
+  const auto chosen = askChoice(&frame, "Choose the " + kind + ":", caption, pluginNames(plugins));
+  if (chosen) runPluginCommand(frame, info.menuFirst + static_cast<int>(*chosen));
+}
+
+void showPluginHelp(qorlMainFrame& frame, int id) {
+  const PluginSlot slot = pluginFor(frame, id, true);
   std::string name = slot.plugin->name;
   std::string doc = "No documentation.";
   // The module's current name and doc (a reload may have changed them).
@@ -113,13 +135,13 @@ void qorlMainFrame::helpmenu(wxCommandEvent& event) {
     py::object pyDoc = py::getattr(module, "doc", py::none());
     if (!pyDoc.is_none()) doc = py::str(pyDoc).cast<std::string>();
   });
-  qorlScrolledMessageDialog dialog(this, wxString::FromUTF8(doc),
+  qorlScrolledMessageDialog dialog(&frame, wxString::FromUTF8(doc),
                                    "\"" + wxString::FromUTF8(name) + "\" Documentation");
   dialog.ShowModal();
 }
 
-void qorlMainFrame::reload(wxCommandEvent&) {
-  for (const auto* list : {&importplugins, &exportplugins, &toolplugins}) {
+void reloadPlugins(qorlMainFrame& frame) {
+  for (const auto* list : {&frame.importplugins, &frame.exportplugins, &frame.toolplugins}) {
     for (const auto& plugin : *list) {
       const bool reloaded = qorl::plugins::callPlugin("reloading plugin \"" + plugin->name + "\"", [&] {
         py::module_::import("importlib").attr("reload")(plugin->module);
@@ -128,3 +150,10 @@ void qorlMainFrame::reload(wxCommandEvent&) {
     }
   }
 }
+
+}  // namespace qorl::ui
+
+void qorlMainFrame::pluginmenu(wxCommandEvent& event) { qorl::ui::runPluginCommand(*this, event.GetId()); }
+void qorlMainFrame::pluginmenuRepeat(wxCommandEvent&) { runCommand("pluginmenuRepeat"); }
+void qorlMainFrame::helpmenu(wxCommandEvent& event) { qorl::ui::showPluginHelp(*this, event.GetId()); }
+void qorlMainFrame::reload(wxCommandEvent&) { runCommand("reload"); }

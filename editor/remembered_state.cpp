@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
@@ -110,15 +110,15 @@ void qorlMainFrame::rebuildRecentMenu() {
   while (recentMenu->GetMenuItemCount() > 0) recentMenu->Destroy(recentMenu->FindItemByPosition(0));
   const auto& files = settings_.recentFiles();
   for (size_t i = 0; i < files.size(); ++i) {
-    recentMenu->Append(qorl::ui::ID_RECENT_FIRST + static_cast<int>(i),
+    recentMenu->Append(qorl::ID_RECENT_FIRST + static_cast<int>(i),
                        wxString::Format("&%zu ", i + 1) + menuText(files[i]), "Open this document");
   }
-  if (wxMenuItem* item = menubar ? menubar->FindItem(qorl::ui::ID_OPEN_RECENT) : nullptr)
+  if (wxMenuItem* item = menubar ? menubar->FindItem(qorl::ID_OPEN_RECENT) : nullptr)
     item->Enable(!files.empty());
 }
 
 void qorlMainFrame::openRecent(wxCommandEvent& event) {
-  const size_t index = static_cast<size_t>(event.GetId() - qorl::ui::ID_RECENT_FIRST);
+  const size_t index = static_cast<size_t>(event.GetId() - qorl::ID_RECENT_FIRST);
   const auto& files = settings_.recentFiles();
   if (index >= files.size()) return;
   const std::string path = files[index];

@@ -12,7 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "editor/actions.h"
+#include "editor/command_menus.h"
 #include "editor/document_status_bar.h"
 #include "editor/handler_guard.h"
 #include "editor/imagelist.h"
@@ -140,12 +140,7 @@ void qorlMainFrame::playbackChanged() {
     timer.Stop();
 }
 
-void qorlMainFrame::playbackSpeedChanged() {
-  const auto& speeds = qorl::EditorSession::kPlaybackSpeeds;
-  const auto at = std::find(speeds.begin(), speeds.end(), session.playbackSpeed());
-  if (menubar && at != speeds.end())
-    menubar->Check(qorl::ui::ID_PLAYBACK_SPEED_FIRST + static_cast<int>(at - speeds.begin()), true);
-}
+void qorlMainFrame::playbackSpeedChanged() { qorl::ui::syncMenuChecks(*this); }
 
 void qorlMainFrame::prepareDrawing(qorl::Sprite& document) {
   if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");

@@ -39,3 +39,12 @@ wxBitmap getPingPongBitmap() { return wxBitmap(getPingPongImage()); }
 std::string_view getStopData() { return bytes(qorl_png_stop, sizeof qorl_png_stop); }
 wxImage getStopImage() { return imageFromPng(getStopData()); }
 wxBitmap getStopBitmap() { return wxBitmap(getStopImage()); }
+
+wxBitmap toolBitmap(std::string_view commandName) {
+  if (commandName == "open" || commandName == "save") return getOpenBitmap();
+  if (commandName == "play") return getPlayBitmap();
+  if (commandName == "playLoop") return getPlayLoopBitmap();
+  if (commandName == "playPingpong") return getPingPongBitmap();
+  if (commandName == "stop") return getStopBitmap();
+  return wxBitmap();
+}

@@ -27,3 +27,7 @@ wxBitmap getPingPongBitmap();
 std::string_view getStopData();
 wxImage getStopImage();
 wxBitmap getStopBitmap();
+
+// The picture of the tool running the command named `commandName` (Save
+// shows the Open picture as well); an empty bitmap for any other name.
+wxBitmap toolBitmap(std::string_view commandName);

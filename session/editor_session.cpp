@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "session/param_format.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
 #include "model/frame_timing.h"
 #include "model/inbetweens.h"
+#include "session/param_format.h"
 
 namespace qorl {
 
@@ -117,6 +117,12 @@ void EditorSession::initSprite() {
     throw;
   }
   showNewDocument();
+}
+
+void EditorSession::closeFile() {
+  if (!document_) return;
+  stopAnim();
+  if (confirmDiscard()) closeDocument();
 }
 
 void EditorSession::closeDocument() {
@@ -760,6 +766,14 @@ void EditorSession::play(PlaybackMode mode, long long now) {
   animating_ = true;
   nextFrameDue_ = playback_.nextDue();
   observer_.playbackChanged();
+}
+
+void EditorSession::togglePlayback(long long now) {
+  endKeyStep();
+  if (animating_)
+    stopAnim();
+  else
+    play(PlaybackMode::Loop, now);
 }
 
 void EditorSession::stopAnim() {

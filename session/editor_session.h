@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "session/image_usage.h"
-#include "session/save_changes.h"
 #include "model/document_history.h"
 #include "model/image_edits.h"
 #include "model/playback.h"
 #include "model/sprite.h"
 #include "model/value.h"
+#include "session/image_usage.h"
+#include "session/save_changes.h"
+#include "session/view_options.h"
 
 namespace qorl {
 
@@ -47,6 +48,7 @@ class SessionObserver {
   virtual void playbackChanged() {}                         // started or stopped
   virtual void playbackSpeedChanged() {}                    // playbackSpeed()
   virtual void documentShown() {}                           // a document was set up
+  virtual void viewOptionsChanged() {}                      // viewOptions(): menu entries and the view
 
   // ---- what needs the toolkit or GL ----------------------------------------
   // Makes the document's textures; throws to refuse the document.
@@ -93,6 +95,8 @@ class EditorSession {
   // Sets the current document up again (its textures, the position).
   void initSprite();
   void closeDocument();
+  // File > Close: playback stopped, unsaved changes asked about first.
+  void closeFile();
   // Reads `path` and makes it the current document, without asking.
   void openFile(const std::string& path);
   // As openFile, once unsaved changes were dealt with.
@@ -233,6 +237,19 @@ class EditorSession {
   bool showNextUse(ImageRef image);
   // The image list's label of texture `texture`: "#3 \u00b7 5 uses".
   std::string imageLabel(int64_t texture);
+  // The texture index of the image the current subframe shows; -1 when no
+  // subframe is chosen or its image does not exist.
+  int currentImage() const;
+
+  // ---- how the view shows the document --------------------------------------
+  // The window's state, not the document's: never saved with it nor undone.
+  const ViewOptions& viewOptions() const { return viewOptions_; }
+  // std::invalid_argument, changing nothing, for onion skin counts outside
+  // 0..kMaxOnionFrames.
+  void setViewOptions(const ViewOptions& options);
+  void setOnionSkin(bool on, int before, int after);
+  void setSmoothScaling(bool on);
+  void setViewBackground(const ViewBackground& background);
 
   // ---- playback ---------------------------------------------------------------------
   // Each frame stays for its own duration divided by the speed; due times
@@ -248,6 +265,8 @@ class EditorSession {
   void play(PlaybackMode mode, long long now);
   bool pingpong() const { return animating_ && playback_.mode() == PlaybackMode::PingPong; }
   void stopAnim();
+  // Space: Stop while playing, else Loop play (a run of key moves ends).
+  void togglePlayback(long long now);
   // The playback clock says the current frame's time is up (the timer is
   // armed for nextFrameDue()): the frame whose time it is, or the end.
   // Goes on from the frame the position names, however it got there.
@@ -327,6 +346,7 @@ class EditorSession {
   std::array<int, 3> keyStepTarget_{};  // animation, frame, subframe moved
 
   ImageUsage imageUsage_;  // use counts of the images, for their labels
+  ViewOptions viewOptions_;
 
   std::unique_ptr<RecoveryStore> recovery_;
   uint64_t recoveryState_ = 0;       // history state the copy holds

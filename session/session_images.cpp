@@ -3,6 +3,7 @@
 // the view show the new images. The renumbering of the subframes is the
 // model's (model/image_edits.h); the picture files are the window's.
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -90,6 +91,23 @@ bool EditorSession::showNextUse(ImageRef image) {
 
 std::string EditorSession::imageLabel(int64_t texture) {
   return imageUsageLabel(texture, document_ ? imageUsage_.count(*document_, texture) : 0);
+}
+
+int EditorSession::currentImage() const {
+  const int sub = currentSubframeIndex();
+  const Value* frame = currentFrame();
+  if (!document_ || sub < 0 || !frame) return -1;
+  const Value& subframe = recordField(*frame, "subframes").asList()[static_cast<size_t>(sub)];
+  const Value& imageNum = recordField(subframe, "imageNum");
+  const Value& rgba = recordField(subframe, "rgba");
+  if (!imageNum.isNumber() || !rgba.isNumber()) return -1;
+  const Sprite& sprite = *document_;
+  const double n = imageNum.asReal();
+  const double nImages = static_cast<double>(sprite.images().size());
+  const double texture = n + (rgba.asReal() != 0 ? nImages : 0);
+  const double textures = nImages + static_cast<double>(sprite.rgbaImages().size());
+  if (n < 0 || n != std::floor(n) || texture >= textures) return -1;
+  return static_cast<int>(texture);
 }
 
 }  // namespace qorl

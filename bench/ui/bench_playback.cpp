@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/ui/bench_window.h"
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/mainframe.h"
 #include "model/frame_timing.h"
 #include "model/sprite.h"
@@ -51,7 +51,7 @@ std::shared_ptr<qorl::Sprite> timedDocument() {
 }
 
 double playOnce(qorlMainFrame& frame) {
-  wxCommandEvent play(wxEVT_TOOL, qorl::ui::ID_PLAY);
+  wxCommandEvent play(wxEVT_TOOL, qorl::ID_PLAY);
   const auto start = Clock::now();
   frame.toolbarevent(play);
   while (frame.animating) wxTheApp->Dispatch();

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
 #include "editor/thumbnail_strip.h"
@@ -237,6 +237,7 @@ class History : public testing::Test {
 // ---- undo and redo ------------------------------------------------------------
 
 TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
+  using namespace qorl;
   using namespace qorl::ui;
   struct Step {
     const char* name;
@@ -330,7 +331,7 @@ TEST_F(History, UndoingAnImageChangeRebuildsTheImageList) {
   open(walk());
   plugins();
   ASSERT_EQ(frame->bmpid.size(), 2u);
-  runPlugin(qorl::ui::ID_PLUGIN_IMPORT_FIRST);  // one image
+  runPlugin(qorl::ID_PLUGIN_IMPORT_FIRST);  // one image
   EXPECT_EQ(frame->bmpid.size(), 1u);
   command(frame, wxID_UNDO);
   EXPECT_EQ(frame->bmpid.size(), 2u);
@@ -356,7 +357,7 @@ TEST_F(History, ARaisingToolLeavesNothingHalfDone) {
   editRow(0, "5");
   const Value before = stateOf(*frame->sprite);
   const Shown shownBefore = shown();
-  runPlugin(qorl::ui::ID_PLUGIN_TOOL_FIRST + 1);
+  runPlugin(qorl::ID_PLUGIN_TOOL_FIRST + 1);
   EXPECT_EQ(stateOf(*frame->sprite), before);
   EXPECT_EQ(shown(), shownBefore);
   EXPECT_EQ(frame->history.undoLabel(), "Edit Pos X");
@@ -369,7 +370,7 @@ TEST_F(History, UndoBackToTheSavedStateClearsTheMarkAndANewChangeEndsRedo) {
   open(walk());
   editRow(0, "1");
   frame->saveAnswers.push_back(dir.path("saved.sprite"));
-  command(frame, qorl::ui::ID_SAVE, wxEVT_TOOL);
+  command(frame, qorl::ID_SAVE, wxEVT_TOOL);
   EXPECT_EQ(status(), "saved.sprite");
   EXPECT_TRUE(enabled(wxID_UNDO));  // saving keeps the history
   editRow(0, "2");
@@ -445,16 +446,16 @@ TEST_F(History, EveryDiscardingPathAsksAndFollowsTheAnswer) {
       frame->openAnswers = {dir.path("other.sprite")};
       switch (c.path) {
         case Path::Open:
-          command(frame, qorl::ui::ID_OPEN, wxEVT_TOOL);
+          command(frame, qorl::ID_OPEN, wxEVT_TOOL);
           break;
         case Path::Import:
-          runPlugin(qorl::ui::ID_PLUGIN_IMPORT_FIRST);
+          runPlugin(qorl::ID_PLUGIN_IMPORT_FIRST);
           break;
         case Path::Close:
-          command(frame, qorl::ui::ID_CLOSE);
+          command(frame, qorl::ID_CLOSE);
           break;
         case Path::Quit:
-          command(frame, qorl::ui::ID_QUIT);
+          command(frame, qorl::ID_QUIT);
           break;
         case Path::CloseWindow:
           frame->Close();
@@ -506,8 +507,8 @@ TEST_F(History, NothingIsAskedWithoutUnsavedChanges) {
   editRow(0, "9");
   command(frame, wxID_UNDO);  // back to the opened state
   frame->openAnswers = {path};
-  command(frame, qorl::ui::ID_OPEN, wxEVT_TOOL);
-  command(frame, qorl::ui::ID_CLOSE);
+  command(frame, qorl::ID_OPEN, wxEVT_TOOL);
+  command(frame, qorl::ID_CLOSE);
   EXPECT_TRUE(frame->saveChangesAsked.empty());
   EXPECT_FALSE(frame->sprite);
 }
@@ -544,7 +545,7 @@ TEST_F(History, TheNameFieldFollowsTheStatusBarsFont) {
   EXPECT_EQ(status(), "walk.sprite");
   frame->GetStatusBar()->SetFont(frame->GetStatusBar()->GetFont().Scaled(1.6f));
   frame->saveAnswers.push_back(path);
-  command(frame, qorl::ui::ID_SAVE, wxEVT_TOOL);
+  command(frame, qorl::ID_SAVE, wxEVT_TOOL);
   EXPECT_EQ(status(), "walk.sprite");  // fits in the larger font
 }
 
@@ -583,24 +584,24 @@ TEST_F(History, SaveAsCloseImportAndExport) {
   plugins();
   // Import into an empty window, the importer chosen by name.
   qorl::ui::queueDialogAnswer(py::str("Test importer"));
-  command(frame, qorl::ui::ID_IMPORT);
+  command(frame, qorl::ID_IMPORT);
   ASSERT_TRUE(frame->sprite);
-  EXPECT_EQ(frame->lastplug, qorl::ui::ID_PLUGIN_IMPORT_FIRST);
+  EXPECT_EQ(frame->lastplug, qorl::ID_PLUGIN_IMPORT_FIRST);
   EXPECT_EQ(status(), "Untitled (modified)");  // never saved
 
   qorl::ui::queueDialogAnswer(py::int_(0));
-  command(frame, qorl::ui::ID_EXPORT);
+  command(frame, qorl::ID_EXPORT);
   EXPECT_EQ(py::len(frame->exportplugins[0]->module.attr("calls")), 1u);
   qorl::ui::queueDialogAnswer(py::none());  // cancelled: nothing runs
-  command(frame, qorl::ui::ID_EXPORT);
+  command(frame, qorl::ID_EXPORT);
   EXPECT_EQ(py::len(frame->exportplugins[0]->module.attr("calls")), 1u);
 
   frame->saveAnswers = {dir.path("as.sprite")};
-  command(frame, qorl::ui::ID_SAVE_AS);
+  command(frame, qorl::ID_SAVE_AS);
   EXPECT_EQ(stateOf(qorl::readSpriteFile(dir.path("as.sprite"))), stateOf(*frame->sprite));
   EXPECT_EQ(status(), "as.sprite");
 
-  command(frame, qorl::ui::ID_CLOSE);
+  command(frame, qorl::ID_CLOSE);
   EXPECT_FALSE(frame->sprite);
   EXPECT_TRUE(frame->saveChangesAsked.empty());
   EXPECT_EQ(frame->frameslider->GetValue(), 0);
@@ -609,7 +610,7 @@ TEST_F(History, SaveAsCloseImportAndExport) {
   // No exporter at all: a message says so (answered "ok").
   frame->exportplugins.clear();
   qorl::ui::queueDialogAnswer(py::str("ok"));
-  command(frame, qorl::ui::ID_EXPORT);
+  command(frame, qorl::ID_EXPORT);
   EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
 }
 
@@ -635,7 +636,7 @@ TEST_F(History, ARecoveryCopyFollowsUnsavedChanges) {
   EXPECT_TRUE(recoveryCopies().empty());
   command(frame, wxID_REDO);
   frame->saveAnswers = {dir.path("kept.sprite")};
-  command(frame, qorl::ui::ID_SAVE_AS);
+  command(frame, qorl::ID_SAVE_AS);
   EXPECT_TRUE(recoveryCopies().empty());  // saved: nothing to recover
 
   // Closed by force (the session ending) with unsaved work: the copy stays,

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
-#include "editor/image_commands.h"
+#include "editor/command_menus.h"
 #include "editor/imagelist.h"
 #include "format/sprite_file.h"
 #include "model/image_edits.h"
@@ -25,6 +25,7 @@
 #include "tests/support/view_pixels.h"
 
 using namespace qorl::test;
+using namespace qorl;
 using namespace qorl::ui;
 using qorl::recordField;
 using qorl::Value;
@@ -115,7 +116,7 @@ TEST_F(Images, MenuCommandsAndTheirUndo) {
   qorl::pictures::savePicture(dir.path("two.png"),
                               {2, 1, solidRgba(1, 1, {200, 55, 7, 255}) + solidRgba(1, 1, {0, 0, 0, 0})});
   queueDialogAnswer(py::str(dir.path("two.png")));
-  frame->replaceImageCommand(1);
+  frame->runCommand(*qorl::findCommand("replacePicture"), 1);
   EXPECT_EQ(pixelsOf(1), std::string("\xC8\x00", 2));
 
   queueDialogAnswer(py::str(dir.path("out.png")));
@@ -126,7 +127,7 @@ TEST_F(Images, MenuCommandsAndTheirUndo) {
   command(frame, ID_DUPLICATE_IMAGE);
   expectShown(5, kBlue);
   EXPECT_EQ(pixelsOf(4), pixelsOf(3));
-  frame->duplicateImageCommand(0);  // a palette copy moves the RGBA images up
+  frame->runCommand(*qorl::findCommand("duplicateImage"), 0);  // a palette copy moves the RGBA images up
   expectShown(6, kBlue);
   EXPECT_EQ(pixelsOf(2), pixelsOf(0));
   EXPECT_EQ(frame->chosenImage(), 4);
@@ -162,9 +163,9 @@ TEST_F(Images, RemoveOnlyWhatNoSubframeShows) {
   EXPECT_EQ(dialogAnswersLeft(), 0u);
   expectShown(4, kBlue);
 
-  frame->removeImageCommand(0);
+  frame->runCommand(*qorl::findCommand("removeImage"), 0);
   expectShown(3, kBlue);
-  frame->removeImageCommand(1);  // the green RGBA image, now #1
+  frame->runCommand(*qorl::findCommand("removeImage"), 1);  // the green RGBA image, now #1
   expectShown(2, kBlue);
   EXPECT_EQ(frame->chosenImage(), 1);
   frame->session.undo();
@@ -194,11 +195,11 @@ TEST_F(Images, SelectUsesStepsThroughTheSubframes) {
   EXPECT_EQ(frame->chosenImage(), 3);
   command(frame, ID_SELECT_IMAGE_USES);
   EXPECT_EQ(frame->frameslider->GetValue(), 1);
-  frame->selectUsesCommand(2);
+  frame->runCommand(*qorl::findCommand("selectUses"), 2);
   EXPECT_EQ(frame->frameslider->GetValue(), 2);
   EXPECT_EQ(frame->currentParams, 1);
   queueDialogAnswer(py::str("ok"));  // "No subframe shows image #0."
-  frame->selectUsesCommand(0);
+  frame->runCommand(*qorl::findCommand("selectUses"), 0);
   EXPECT_EQ(frame->frameslider->GetValue(), 2);
   // Without a subframe chosen there is no image to act on.
   frame->session.updateParams(0);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/toolbar_images.h"
 #include "render/scene.h"
 #include "tests/support/document_builder.h"

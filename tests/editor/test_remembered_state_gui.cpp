@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
 #include "session/settings.h"
@@ -52,7 +52,7 @@ class Remembered : public MainFrameTest {
 }  // namespace
 
 TEST_F(Remembered, OpenRecentListsDocumentsNewestFirstAndKeepsThem) {
-  wxMenuItem* submenu = frame->menubar->FindItem(qorl::ui::ID_OPEN_RECENT);
+  wxMenuItem* submenu = frame->menubar->FindItem(qorl::ID_OPEN_RECENT);
   ASSERT_NE(submenu, nullptr);
   EXPECT_EQ(submenu->GetSubMenu(), frame->recentMenu);
   EXPECT_FALSE(submenu->IsEnabled());  // nothing opened yet
@@ -69,7 +69,7 @@ TEST_F(Remembered, OpenRecentListsDocumentsNewestFirstAndKeepsThem) {
   // The newest opened again (after Close) changes nothing: the settings
   // file is not written again.
   std::filesystem::remove(qorl::EditorSettings::defaultPath());
-  command(frame, qorl::ui::ID_CLOSE);
+  command(frame, qorl::ID_CLOSE);
   frame->loadFile(a);
   pump();
   EXPECT_FALSE(std::filesystem::exists(qorl::EditorSettings::defaultPath()));
@@ -77,17 +77,17 @@ TEST_F(Remembered, OpenRecentListsDocumentsNewestFirstAndKeepsThem) {
 
   // Save As puts the new name first.
   frame->saveAnswers = {dir.path("c.sprite")};
-  command(frame, qorl::ui::ID_SAVE_AS);
+  command(frame, qorl::ID_SAVE_AS);
   EXPECT_EQ(frame->recentFiles().front(), dir.path("c.sprite"));
 
   // Choosing an entry opens it as Open does, asking about unsaved changes.
   frame->setExtraX(qorl::Value(int64_t{5}));
   frame->recordChanges("edit");
   frame->saveChangesAnswers = {qorl::ui::SaveChanges::Cancel};
-  command(frame, qorl::ui::ID_RECENT_FIRST + 2);  // b
+  command(frame, qorl::ID_RECENT_FIRST + 2);  // b
   EXPECT_EQ(frame->documentPath, dir.path("c.sprite"));
   EXPECT_EQ(frame->saveChangesAsked.size(), 1u);
-  command(frame, qorl::ui::ID_RECENT_FIRST + 2);  // discarded this time
+  command(frame, qorl::ID_RECENT_FIRST + 2);  // discarded this time
   EXPECT_EQ(frame->documentPath, b);
   EXPECT_EQ(frame->recentFiles().front(), b);
 }
@@ -101,7 +101,7 @@ TEST_F(Remembered, AGoneDocumentIsTakenOffWithAMessage) {
     py::gil_scoped_acquire gil;
     qorl::ui::queueDialogAnswer(py::str("ok"));  // the message
   }
-  command(frame, qorl::ui::ID_RECENT_FIRST + 1);
+  command(frame, qorl::ID_RECENT_FIRST + 1);
   EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u) << "no message was shown";
   EXPECT_EQ(frame->documentPath, b);  // nothing else opened
   EXPECT_EQ(frame->recentFiles(), (std::vector<std::string>{b}));
@@ -156,7 +156,7 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   EXPECT_EQ(second->GetRect(), wxRect(120, 90, 460, 380));
   EXPECT_EQ(second->glcanvas->GetParent()->GetRect(), wxRect(640, 100, 300, 260));
   EXPECT_EQ(second->session.playbackSpeed(), 2.0);
-  EXPECT_TRUE(second->menubar->IsChecked(qorl::ui::ID_PLAYBACK_SPEED_FIRST + 3))
+  EXPECT_TRUE(second->menubar->IsChecked(qorl::ID_PLAYBACK_SPEED_FIRST + 3))
       << "2x in View > Playback speed";
   EXPECT_FALSE(second->viewOptions.smoothScaling);
   EXPECT_TRUE(second->viewOptions.background == colour);

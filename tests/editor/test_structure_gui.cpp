@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 
 using namespace qorl::test;
+using namespace qorl;
 using namespace qorl::ui;
 using qorl::List;
 using qorl::recordField;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "model/frame_timing.h"
 #include "tests/support/document_builder.h"
@@ -70,7 +70,7 @@ TEST_F(TimingGui, DurationsFromPythonAndTheEditMenu) {
 
   // A whole animation at once: one undo step; cancelled, nothing.
   qorl::ui::queueDialogAnswer(py::int_(250));
-  command(frame, qorl::ui::ID_SET_FRAME_DURATIONS);
+  command(frame, qorl::ID_SET_FRAME_DURATIONS);
   EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
   const qorl::List& frames = frame->sprite->animations()[0].asList();
   for (const qorl::Value& f : frames) EXPECT_EQ(qorl::frameDuration(f), 250);
@@ -108,7 +108,7 @@ TEST_F(TimingGui, PingPongToolAndPlaybackSpeed) {
   EXPECT_FALSE(w.attr("pingpong").cast<bool>());
   w.attr("toolbarevent")(40);
 
-  using qorl::ui::ID_PLAYBACK_SPEED_FIRST;
+  using qorl::ID_PLAYBACK_SPEED_FIRST;
   EXPECT_EQ(w.attr("playbackSpeed").cast<double>(), 1.0);
   EXPECT_TRUE(frame->menubar->IsChecked(ID_PLAYBACK_SPEED_FIRST + 2));
   w.attr("playbackSpeed") = 0.5;
@@ -140,7 +140,7 @@ TEST_F(TimingGui, RealTimerPlaysTheDurations) {
   open(5);
   frame->session.runStep("timing", [&] { frame->session.setAllDurations(30); });
   const auto start = std::chrono::steady_clock::now();
-  command(frame, qorl::ui::ID_PLAY, wxEVT_TOOL);
+  command(frame, qorl::ID_PLAY, wxEVT_TOOL);
   std::vector<int> seen{shownFrame()};
   ASSERT_TRUE(pumpUntil(
       [&] {

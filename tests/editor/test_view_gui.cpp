@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "editor/actions.h"
-#include "editor/view_zoom.h"
+#include "session/command_ids.h"
+#include "session/view_zoom.h"
 #include "pictures/frame_renderer.h"
 #include "render/scene.h"
 #include "tests/support/document_builder.h"
@@ -19,6 +19,7 @@
 
 namespace py = pybind11;
 using namespace qorl::test;
+using namespace qorl;
 using namespace qorl::ui;
 using qorl::recordField;
 using qorl::Value;

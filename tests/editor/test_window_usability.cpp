@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <set>
 
-#include "editor/actions.h"
+#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "format/sprite_file.h"
 #include "tests/support/document_builder.h"
@@ -158,10 +158,10 @@ TEST(FileNames, NamesThatAreNotUtf8KeepTheirBytes) {
     qorl::ui::queueDialogAnswer(pybind11::bytes(opened));
     qorl::ui::queueDialogAnswer(pybind11::bytes(saved));
   }
-  command(frame, qorl::ui::ID_OPEN);
+  command(frame, qorl::ID_OPEN);
   ASSERT_NE(frame->sprite, nullptr) << "not opened";
   EXPECT_EQ(frame->sprite->animations().size(), 2u);
-  command(frame, qorl::ui::ID_SAVE);
+  command(frame, qorl::ID_SAVE);
   frame->Destroy();
   pump(20);
 
@@ -181,7 +181,7 @@ TEST_F(MainFrameTest, OpenTakesHostileFilesWithoutHarm) {
   const auto noPixels = DocumentBuilder().rgbaImage(2147483647, 0, "").animations({1}).shared();
   qorl::writeSpriteFile(*noPixels, dir.path("no-pixels.sprite"));
   frame->openAnswers.push_back(dir.path("no-pixels.sprite"));
-  command(frame, qorl::ui::ID_OPEN);
+  command(frame, qorl::ID_OPEN);
   ASSERT_NE(frame->sprite, nullptr);
   EXPECT_EQ(frame->sprite->attr("texsize").asList().size(), 1u);
   frame->updateDisplay();
@@ -194,7 +194,7 @@ TEST_F(MainFrameTest, OpenTakesHostileFilesWithoutHarm) {
     SCOPED_TRACE(name);
     frame->openAnswers.push_back(dir.path(name));
     testing::internal::CaptureStderr();
-    command(frame, qorl::ui::ID_OPEN);
+    command(frame, qorl::ID_OPEN);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
     EXPECT_EQ(frame->sprite, shown);

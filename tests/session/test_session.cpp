@@ -7,14 +7,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "session/editor_session.h"
-#include "session/session_commands.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
+#include "session/command_registry.h"
+#include "session/editor_session.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +83,28 @@ class FakeWindow : public SessionObserver {
   }
 };
 
+// The Edit menu's commands and the two subframe moves, as the registry has them.
+std::vector<const Command*> editCommands() {
+  std::vector<const Command*> rows;
+  for (const Command& command : commandRegistry())
+    if (command.menu == MenuPlace::Edit || command.id == ID_MENU_MOVE_FORWARD ||
+        command.id == ID_MENU_MOVE_BACKWARD)
+      rows.push_back(&command);
+  return rows;
+}
+
+// Takes what a command suggests: the number offered, the first choice.
+class AnsweringHost : public CommandHost {
+ public:
+  std::optional<long> askNumber(const std::string&, const std::string&, long value, long, long) override {
+    return value;
+  }
+  std::optional<size_t> askChoice(const std::string&, const std::string&,
+                                  const std::vector<std::string>&) override {
+    return 0;
+  }
+};
+
 // The document's content as a value of its own (no drawing attributes here).
 Value stateOf(const Sprite& sprite) { return Value(sprite.attributesPtr()).deepCopy(); }
 
@@ -102,9 +125,7 @@ class SessionTest : public testing::Test {
 TEST_F(SessionTest, WithoutADocumentEveryCommandDoesNothing) {
   EXPECT_EQ(session.animationMax(), 0);
   EXPECT_EQ(session.frameMax(), 0);
-  for (const auto* table : {&editCommands(), &subframeMoveCommands()})
-    for (const SessionCommand& command : *table)
-      if (command.name) runCommand(session, command);
+  for (const Command* command : editCommands()) runCommand(session, *command);
   session.play(true, 0);
   session.mouseDown(1, 1);
   session.mouseMove(5, 5, true, true, false, false, false);
@@ -356,9 +377,10 @@ TEST_F(SessionTest, SubframeMovesFollowTheMovedSubframe) {
 // Each command is one undo step that puts the document back, and redo
 // brings the change again.
 TEST_F(SessionTest, EveryCommandIsOneUndoStep) {
-  for (const auto* table : {&editCommands(), &subframeMoveCommands()}) {
-    for (const SessionCommand& command : *table) {
-      if (!command.name || !command.step) continue;
+  {
+    for (const Command* row : editCommands()) {
+      const Command& command = *row;
+      if (!command.undoLabel) continue;
       SCOPED_TRACE(command.name);
       FakeWindow fresh;
       EditorSession s(fresh);
@@ -369,14 +391,15 @@ TEST_F(SessionTest, EveryCommandIsOneUndoStep) {
                         .shared());
       s.moveForward();  // the second subframe, so that both moves can act
       const Value before = stateOf(*s.document());
-      runCommand(s, command);
+      AnsweringHost host;
+      runCommand(s, host, command);
       const Value after = stateOf(*s.document());
       if (std::string(command.name) == "menuMoveBackward") {
         EXPECT_FALSE(s.canUndo());  // the second of two is the last
         continue;
       }
       ASSERT_TRUE(s.canUndo());
-      EXPECT_EQ(s.history().undoLabel(), command.label);
+      EXPECT_EQ(s.history().undoLabel(), command.undoLabel);
       s.undo();
       EXPECT_EQ(stateOf(*s.document()), before);
       s.redo();

@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-namespace qorl::ui {
+namespace qorl {
 
 inline long long steadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl

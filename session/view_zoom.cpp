@@ -1,4 +1,4 @@
-#include "editor/view_zoom.h"
+#include "session/view_zoom.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "render/scene.h"
 
-namespace qorl::ui {
+namespace qorl {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<double> fittingZoom(const std::optional<SpriteRect>& extent) {
   return actualSizeZoom(1) * 2.0 * reach * kFitMargin;
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl

@@ -10,7 +10,7 @@
 
 #include "render/frame_extent.h"
 
-namespace qorl::ui {
+namespace qorl {
 
 // Window pixels per sprite pixel at `zoom` in a view `height` pixels high;
 // infinite when the drawing plane is at or behind the eye.
@@ -28,4 +28,4 @@ double zoomedOut(double zoom, int height);
 // frame.
 std::optional<double> fittingZoom(const std::optional<SpriteRect>& extent);
 
-}  // namespace qorl::ui
+}  // namespace qorl

@@ -1,0 +1,13 @@
+// What the view's repaint draws: the background, the onion skin and the
+// current frame, as the session's view options and position say.
+#pragma once
+
+namespace qorl {
+class EditorSession;
+}
+
+namespace qorl::ui {
+
+void drawViewPicture(const EditorSession& session);
+
+}  // namespace qorl::ui
