@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
