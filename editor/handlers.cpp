@@ -111,7 +111,7 @@ void qorlMainFrame::frameslidevent(wxScrollEvent&) {
 void qorlMainFrame::loadFile(const std::string& filename) { session.loadFile(filename); }
 bool qorlMainFrame::saveFile(const std::string& filename) { return session.saveFile(filename); }
 void qorlMainFrame::initSprite() { session.initSprite(); }
-void qorlMainFrame::openAtStart(const std::string& filename) { startFile_ = filename; }
+void qorlMainFrame::openAtStart(const std::string& filename) { startUp_.openFile(filename); }
 bool qorlMainFrame::setDocument(std::shared_ptr<qorl::Sprite> document,
                                 const std::function<bool()>& mayReplace) {
   return session.setDocument(std::move(document), mayReplace);

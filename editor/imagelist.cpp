@@ -1,4 +1,5 @@
-// The image list dialog and the main window's two operations on it.
+// The image list dialog, and the main window's entry points to it
+// (editor/image_list_host.h does the work).
 #include "editor/imagelist.h"
 
 #include <wx/image.h>
@@ -6,12 +7,9 @@
 
 #include <cstring>
 
-#include "editor/file_drop.h"
-#include "editor/command_menus.h"
 #include "editor/mainframe.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
-#include "model/change_count.h"
 
 namespace {
 
@@ -112,81 +110,10 @@ void qorlImageList::showNothing() {
   sprite_.reset();
 }
 
-// Without a document (after Close) there is no image list at all, as before
-// the first document: `dialog` is none. The dialog itself is only hidden and
-// kept, empty, for the next document, which would otherwise pay for making
-// its window and tools again. The next document is shown in the same
-// dialog, where the user left it; one hidden from its title bar is seen
-// again.
-void qorlMainFrame::updateImageDialog() {
-  if (!sprite) {
-    if (dialog) {
-      keepImageListPlace();
-      dialog->Hide();
-      dialog->showNothing();
-      parkedImageList_ = dialog;
-      dialog = nullptr;
-      bmpid.clear();
-    }
-    return;
-  }
-  // A kept dialog has the size it was closed at, the one remembered.
-  if (!dialog) {
-    dialog = parkedImageList_ ? parkedImageList_ : makeImageList();
-    parkedImageList_ = nullptr;
-  }
-  showInImageList();
-  if (!dialog->IsShown()) showImageList();
-}
+// ---- the main window's entry points ------------------------------------------
 
-void qorlMainFrame::prepareImageList() {
-  // A window closing meanwhile (its deletion is pending) gets no new child.
-  if (wxPendingDelete.Member(this)) return;
-  if (!dialog && !parkedImageList_) parkedImageList_ = makeImageList();
-}
+void qorlMainFrame::updateImageDialog() { imageList_.update(); }
 
-// Hidden and empty, with the image commands: labels with each image's uses,
-// a tool row and a context menu acting on the chosen thumbnail, and picture
-// files dropped.
-qorlImageList* qorlMainFrame::makeImageList() {
-  const wxRect rect = imageListPlace();
-  auto* list = new qorlImageList(this, wxID_ANY, "Image list", rect.GetPosition(), rect.GetSize(), nullptr);
-  list->labelOf = [this](size_t textureIndex) { return imageLabel(textureIndex); };
-  list->onContextMenu = [this](int textureIndex, const wxPoint& where) {
-    showImageContextMenu(dialog->panel, textureIndex, where);
-  };
-  qorl::ui::addImageTools(*this, list, list->toolRow, [this] { return chosenImage(); });
-  list->Layout();
-  list->SetDropTarget(new qorlFileDrop(this));
-  return list;
-}
+void qorlMainFrame::prepareImageList() { imageList_.prepare(); }
 
-// The row is laid out once, with the labels of the document shown.
-void qorlMainFrame::showInImageList() {
-  dialog->showSprite(sprite);
-  labelsCounted_ = qorl::changeCount();
-}
-
-void qorlMainFrame::refreshImageLabels() {
-  dialog->refreshLabels();
-  labelsCounted_ = qorl::changeCount();
-}
-
-void qorlMainFrame::showImageList() {
-  const wxPoint place = imageListPlace().GetPosition();
-  dialog->Show();
-  // wxGTK 3.2 under GTK 3 maps a dialog centred on its parent, over the
-  // display window, and then takes a move to the place it already records
-  // as a no-op; moving it away and back really places it.
-  dialog->Move(place + wxPoint(1, 0));
-  dialog->Move(place);
-}
-
-// The ids are one block in image order: found by subtraction, checked
-// against the list.
-void qorlMainFrame::imageSelect(int id) {
-  if (bmpid.empty()) return;
-  const int64_t k = static_cast<int64_t>(id) - bmpid.front();
-  if (k < 0 || k >= static_cast<int64_t>(bmpid.size()) || bmpid[static_cast<size_t>(k)] != id) return;
-  session.imageSelect(k);
-}
+void qorlMainFrame::imageSelect(int id) { imageList_.select(id); }

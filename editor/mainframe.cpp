@@ -52,12 +52,9 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
     exportplugins = std::move(found.exportplugins);
     toolplugins = std::move(found.toolplugins);
   }
-  loadSettings();
   _init_ctrls(parent);
   init_ctrls(parent);
-  rebuildRecentMenu();
-  restoreWindowPlaces();
-  restoreViewOptions();
+  qorl::ui::restoreRemembered(*this, remembered_);
   setUpFileDrops();
   qorl::ui::mainWindowCreated(this);
 }
@@ -238,7 +235,7 @@ void qorlMainFrame::draw() {
     firstPaintSeen_ = true;
     // Both run once this repaint has finished (and the buffers are swapped),
     // the start-up offers and document first, so that the hook sees them.
-    CallAfter([this] { startUp(); });
+    CallAfter([this] { startUp_.run(); });
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
   qorl::ui::drawViewPicture(session);

@@ -15,12 +15,15 @@
 
 #include "editor/editor_host.h"
 #include "editor/glcanvas.h"
+#include "editor/image_list_host.h"
+#include "editor/remembered_windows.h"
+#include "editor/start_up.h"
 #include "model/document_history.h"
 #include "model/sprite.h"
 #include "model/value.h"
 #include "session/command_registry.h"
 #include "session/editor_session.h"
-#include "session/settings.h"
+#include "session/remembered_state.h"
 #include "session/view_options.h"
 
 class wxCloseEvent;
@@ -263,7 +266,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
 
   // ---- what the editor remembers between runs ----------------------------
   // File > Open Recent's documents, newest first.
-  const std::vector<std::string>& recentFiles() const { return settings_.recentFiles(); }
+  const std::vector<std::string>& recentFiles() const { return remembered_.recentFiles(); }
   // Opens the chosen recent document as Open does; one that is gone is
   // taken off the list, with a message.
   void openRecent(wxCommandEvent& event);
@@ -298,42 +301,21 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   void showDisplayWindow(bool inFront);
 
  private:
-  void startUp();  // after the first repaint: recovery offer, start file
-  void offerRecovery();
   void scheduleRecoveryCopy();
   bool firstPaintSeen_ = false;
   bool showingLists_ = false;  // selection events of the window's own making
   // The range given to the slider (which reads back 1..2 for 1..1).
   std::pair<int, int> sliderRange_{0, 0};
-  std::string startFile_;  // opened after the first repaint; empty for none
-  bool offerRecovery_ = false;
   wxTimer recoveryTimer_;
 
-  // The settings file (editor/remembered_state.cpp).
-  void loadSettings();
-  void saveSettings();
-  void saveSettingsSoon();      // once the events of the moment are handled
-  void rememberDocumentPath();  // the current document's file goes first in Open Recent
-  void rebuildRecentMenu();
-  void restoreWindowPlaces();
+  // What the editor remembers between runs (editor/remembered_windows.h),
+  // the image list's life and the work after the first repaint.
   void storeWindowPlaces();  // with the view options, then saved
-  void restoreViewOptions();
-  void storeViewOptions();
-  wxRect imageListPlace() const;  // where the image list opens
-  void keepImageListPlace();      // the image list's place, before it goes
-  void showImageList();           // shown at its place
-  qorlImageList* makeImageList();
-  void showInImageList();     // the current document's images in the open image list
-  void refreshImageLabels();  // the uses under the thumbnails counted again
-  qorl::EditorSettings settings_;
-  std::string settingsPath_;
-  bool settingsSaveFailed_ = false;
-  bool settingsSavePending_ = false;
-  uint64_t labelsCounted_ = 0;                  // the change count the image list's labels show
-  qorlImageList* parkedImageList_ = nullptr;    // hidden after Close, for the next document
+  qorl::RememberedState remembered_{qorl::EditorSettings::defaultPath(),
+                                    qorl::ui::rememberedSurroundings(*this)};
+  qorl::ui::ImageListHost imageList_{*this, remembered_};
+  qorl::ui::StartUpWork startUp_{*this, session};
   int statusNameWidth_ = -1;                    // the width of the status bar's document field
-  std::string rememberedPath_;                  // the document file last put in Open Recent
-  wxRect imageListPlace_;                       // empty: the default place
   std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys
 };
 

@@ -17,7 +17,6 @@
 #include "editor/handler_guard.h"
 #include "editor/imagelist.h"
 #include "editor/mainframe.h"
-#include "model/change_count.h"
 #include "render/drawing.h"
 
 namespace {
@@ -119,10 +118,9 @@ void qorlMainFrame::documentStateChanged() {
     menubar->Enable(wxID_REDO, session.canRedo());
   }
   scheduleRecoveryCopy();
-  rememberDocumentPath();
-  // A change may move an image's uses ("#3 · 5 uses"); counting them again
-  // costs a walk over every subframe, so only after a change.
-  if (dialog && labelsCounted_ != qorl::changeCount()) refreshImageLabels();
+  remembered_.rememberDocument(session.path());
+  // A change may move an image's uses ("#3 · 5 uses").
+  imageList_.refreshLabelsAfterChange();
 }
 
 void qorlMainFrame::scheduleRecoveryCopy() {

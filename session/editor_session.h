@@ -26,6 +26,7 @@
 #include "model/value.h"
 #include "session/image_usage.h"
 #include "session/save_changes.h"
+#include "session/session_parts.h"
 #include "session/view_options.h"
 
 namespace qorl {
@@ -78,12 +79,12 @@ class EditorSession {
   EditorSession& operator=(const EditorSession&) = delete;
 
   // ---- the document ---------------------------------------------------------
-  const std::shared_ptr<Sprite>& document() const { return document_; }
-  bool hasDocument() const { return document_ != nullptr; }
-  const std::string& path() const { return path_; }
+  const std::shared_ptr<Sprite>& document() const { return doc_.document; }
+  bool hasDocument() const { return doc_.document != nullptr; }
+  const std::string& path() const { return doc_.path; }
   // The file's name, or "Untitled".
   std::string documentName() const;
-  const DocumentHistory& history() const { return history_; }
+  const DocumentHistory& history() const { return doc_.history; }
   // Whether the document differs from the state last opened or saved
   // (changes made outside any step, by a script, are recorded first).
   bool modified();
@@ -125,20 +126,20 @@ class EditorSession {
   void recordChanges(const std::string& label);
   void undo();
   void redo();
-  bool canUndo() const { return history_.canUndo(); }
-  bool canRedo() const { return history_.canRedo(); }
+  bool canUndo() const { return doc_.history.canUndo(); }
+  bool canRedo() const { return doc_.history.canRedo(); }
 
   // ---- position -----------------------------------------------------------------
-  int animationNumber() const { return anim_; }
-  int animationMin() const { return animMin_; }
-  int animationMax() const { return animMax_; }
-  int frameNumber() const { return frame_; }
-  int frameMin() const { return frameMin_; }
-  int frameMax() const { return frameMax_; }
-  const int& row() const { return row_; }  // currentParams
-  void setRow(int row) { row_ = row; }     // nothing shown anew
-  int animIndex() const { return anim_ - 1; }
-  int frameIndex() const { return frame_ - 1; }
+  int animationNumber() const { return pos_.anim; }
+  int animationMin() const { return pos_.animMin; }
+  int animationMax() const { return pos_.animMax; }
+  int frameNumber() const { return pos_.frame; }
+  int frameMin() const { return pos_.frameMin; }
+  int frameMax() const { return pos_.frameMax; }
+  const int& row() const { return pos_.row; }  // currentParams
+  void setRow(int row) { pos_.row = row; }     // nothing shown anew
+  int animIndex() const { return pos_.anim - 1; }
+  int frameIndex() const { return pos_.frame - 1; }
   // The current frame record, or null when the position is outside the lists.
   const Value* currentFrame() const;
   Value* currentFrame();
@@ -146,9 +147,9 @@ class EditorSession {
   int currentSubframeIndex() const;
   // What the lists show: the subframe list's row texts, the parameter
   // list's value texts (descriptions in paramDescriptions()).
-  const std::vector<std::string>& subframeRows() const { return subframeRows_; }
-  const std::vector<std::string>& paramTexts() const { return paramTexts_; }
-  const std::vector<std::string>& paramDescriptions() const { return paramDescriptions_; }
+  const std::vector<std::string>& subframeRows() const { return lists_.subframeRows; }
+  const std::vector<std::string>& paramTexts() const { return lists_.paramTexts; }
+  const std::vector<std::string>& paramDescriptions() const { return lists_.paramDescriptions; }
 
   // As the controls' SetValue and SetRange: values are kept inside the range.
   void setAnimationNumber(int number);
@@ -193,8 +194,8 @@ class EditorSession {
   void mouseUp();
   void mouseMove(int x, int y, bool leftDown, bool dragging, bool alt, bool control, bool shift);
   void endDrag();
-  const int& pointerX() const { return mx_; }
-  const int& pointerY() const { return my_; }
+  const int& pointerX() const { return gestures_.mx; }
+  const int& pointerY() const { return gestures_.my; }
 
   // ---- structure commands (the Edit menu) --------------------------------------
   void addAnim();
@@ -254,8 +255,8 @@ class EditorSession {
   // ---- playback ---------------------------------------------------------------------
   // Each frame stays for its own duration divided by the speed; due times
   // count from the start, so a late tick does not delay the frames after it.
-  const bool& animating() const { return animating_; }
-  const bool& loop() const { return loop_; }
+  const bool& animating() const { return play_.animating; }
+  const bool& loop() const { return play_.loop; }
   // Whether playback returns to frame 1 after the last (Once or Loop; a
   // ping-pong stays one).
   void setLoop(bool on);
@@ -263,7 +264,7 @@ class EditorSession {
   void play(bool loop, long long now);
   // Play, Loop play or Ping-pong play from frame 1; nothing while playing.
   void play(PlaybackMode mode, long long now);
-  bool pingpong() const { return animating_ && playback_.mode() == PlaybackMode::PingPong; }
+  bool pingpong() const { return play_.animating && play_.clock.mode() == PlaybackMode::PingPong; }
   void stopAnim();
   // Space: Stop while playing, else Loop play (a run of key moves ends).
   void togglePlayback(long long now);
@@ -272,10 +273,10 @@ class EditorSession {
   // Goes on from the frame the position names, however it got there.
   void tick(long long now);
   // When the current frame's time ends (meaningful while animating).
-  long long nextFrameDue() const { return nextFrameDue_; }
+  long long nextFrameDue() const { return play_.nextFrameDue; }
   // One of kPlaybackSpeeds (std::invalid_argument otherwise); a change
   // holds from the next frame on.
-  double playbackSpeed() const { return playbackSpeed_; }
+  double playbackSpeed() const { return play_.speed; }
   void setPlaybackSpeed(double speed);
 
   // ---- keys of the view and lists ----------------------------------------------
@@ -290,7 +291,7 @@ class EditorSession {
   // document change closes it first, and so does endKeyStep().
   void nudgeSubframe(int dx, int dy, long long now);
   void endKeyStep();
-  bool keyStepOpen() const { return keyStep_; }
+  bool keyStepOpen() const { return gestures_.keyStep; }
 
   // ---- recovery copy -----------------------------------------------------------
   // When a copy of unsaved work is next due, in milliseconds from `now`;
@@ -300,7 +301,7 @@ class EditorSession {
   std::optional<long long> writeRecoveryCopy(long long now);
   // At the end: unsaved work nobody decided about stays in the copy.
   void closeRecovery(bool decided);
-  RecoveryStore* recovery() { return recovery_.get(); }
+  RecoveryStore* recovery() { return doc_.recovery.get(); }
 
  private:
   // setDocument; with `file`, the document was read from it and its
@@ -322,35 +323,13 @@ class EditorSession {
   int64_t durationOf(int frame) const;
 
   SessionObserver& observer_;
-  std::shared_ptr<Sprite> document_;
-  std::string path_;
-  DocumentHistory history_;
-
-  int anim_ = 0, animMin_ = 0, animMax_ = 0;
-  int frame_ = 0, frameMin_ = 0, frameMax_ = 0;
-  int row_ = -1;
-  std::vector<std::string> subframeRows_;
-  std::vector<std::string> paramTexts_, paramDescriptions_;
-
-  int mx_ = 0, my_ = 0;
-  bool dragStep_ = false;
-
-  bool animating_ = false;
-  bool loop_ = true;
-  long long nextFrameDue_ = 0;
-  Playback playback_;
-  double playbackSpeed_ = 1.0;
-
-  bool keyStep_ = false;
-  long long lastKeyMove_ = 0;
-  std::array<int, 3> keyStepTarget_{};  // animation, frame, subframe moved
-
+  DocumentState doc_;
+  Position pos_;
+  ListPresentation lists_;
+  Gestures gestures_;
+  PlaybackState play_;
   ImageUsage imageUsage_;  // use counts of the images, for their labels
   ViewOptions viewOptions_;
-
-  std::unique_ptr<RecoveryStore> recovery_;
-  uint64_t recoveryState_ = 0;       // history state the copy holds
-  long long lastRecoveryWrite_ = 0;  // when it was written; 0: never
 };
 
 }  // namespace qorl

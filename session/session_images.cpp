@@ -21,7 +21,7 @@ Sprite& documentOf(const std::shared_ptr<Sprite>& document) {
 }  // namespace
 
 void EditorSession::editImages(const std::string& label, const std::function<void(Sprite&)>& edit) {
-  Sprite& document = documentOf(document_);
+  Sprite& document = documentOf(doc_.document);
   endDrag();
   // Rolled back on any error, textures included: a picture that cannot be
   // read, or images that cannot become textures, change nothing.
@@ -50,7 +50,7 @@ void EditorSession::removeImage(ImageRef image) {
 }
 
 int64_t EditorSession::removeUnusedImages() {
-  Sprite& document = documentOf(document_);
+  Sprite& document = documentOf(doc_.document);
   const std::vector<int64_t> counts = textureUseCounts(document);
   if (std::find(counts.begin(), counts.end(), 0) == counts.end()) return 0;  // no empty step
   int64_t removed = 0;
@@ -59,7 +59,7 @@ int64_t EditorSession::removeUnusedImages() {
 }
 
 std::vector<ImageUse> EditorSession::imageUses(ImageRef image) const {
-  return qorl::imageUses(documentOf(document_), image);
+  return qorl::imageUses(documentOf(doc_.document), image);
 }
 
 bool EditorSession::showNextUse(ImageRef image) {
@@ -68,7 +68,7 @@ bool EditorSession::showNextUse(ImageRef image) {
   const auto here =
       std::make_tuple(int64_t(animIndex()), int64_t(frameIndex()), int64_t(currentSubframeIndex()));
   endDrag();
-  if (animating_) stopAnim();            // which shows the frame's lists anew
+  if (play_.animating) stopAnim();       // which shows the frame's lists anew
   const ImageUse* next = &uses.front();  // around to the start
   for (const ImageUse& use : uses)
     if (std::make_tuple(use.animation, use.frame, use.subframe) > here) {
@@ -76,10 +76,10 @@ bool EditorSession::showNextUse(ImageRef image) {
       break;
     }
   const int anim = static_cast<int>(next->animation) + 1;
-  if (anim != anim_) {
+  if (anim != pos_.anim) {
     setAnimationNumber(anim);
-    setFrameRange(1,
-                  static_cast<int>(std::as_const(*document_).animations()[next->animation].asList().size()));
+    setFrameRange(
+        1, static_cast<int>(std::as_const(*doc_.document).animations()[next->animation].asList().size()));
   }
   setFrameNumber(static_cast<int>(next->frame) + 1);
   updateLists();
@@ -90,18 +90,18 @@ bool EditorSession::showNextUse(ImageRef image) {
 }
 
 std::string EditorSession::imageLabel(int64_t texture) {
-  return imageUsageLabel(texture, document_ ? imageUsage_.count(*document_, texture) : 0);
+  return imageUsageLabel(texture, doc_.document ? imageUsage_.count(*doc_.document, texture) : 0);
 }
 
 int EditorSession::currentImage() const {
   const int sub = currentSubframeIndex();
   const Value* frame = currentFrame();
-  if (!document_ || sub < 0 || !frame) return -1;
+  if (!doc_.document || sub < 0 || !frame) return -1;
   const Value& subframe = recordField(*frame, "subframes").asList()[static_cast<size_t>(sub)];
   const Value& imageNum = recordField(subframe, "imageNum");
   const Value& rgba = recordField(subframe, "rgba");
   if (!imageNum.isNumber() || !rgba.isNumber()) return -1;
-  const Sprite& sprite = *document_;
+  const Sprite& sprite = *doc_.document;
   const double n = imageNum.asReal();
   const double nImages = static_cast<double>(sprite.images().size());
   const double texture = n + (rgba.asReal() != 0 ? nImages : 0);

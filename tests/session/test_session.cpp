@@ -4,6 +4,7 @@
 // a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -93,11 +94,12 @@ std::vector<const Command*> editCommands() {
   return rows;
 }
 
-// Takes what a command suggests: the number offered, the first choice.
+// Answers as a person could: one more than the number offered, the first choice.
 class AnsweringHost : public CommandHost {
  public:
-  std::optional<long> askNumber(const std::string&, const std::string&, long value, long, long) override {
-    return value;
+  std::optional<long> askNumber(const std::string&, const std::string&, long value, long,
+                                long maximum) override {
+    return std::min(value + 1, maximum);
   }
   std::optional<size_t> askChoice(const std::string&, const std::string&,
                                   const std::vector<std::string>&) override {

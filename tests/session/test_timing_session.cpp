@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "session/param_format.h"
-#include "session/editor_session.h"
 #include "format/recovery_store.h"
 #include "format/sprite_file.h"
 #include "model/frame_timing.h"
+#include "session/editor_session.h"
+#include "session/param_format.h"
 #include "tests/support/document_builder.h"
 
 namespace qorl {
