@@ -5,7 +5,7 @@
 #include "editor/actions.h"
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
-#include "editor/steady_clock.h"
+#include "platform/steady_clock.h"
 
 namespace qorl::ui {
 
@@ -100,7 +100,7 @@ void EditorKeys::run(const KeyCommand& command) {
       return frame_.toolbarevent(tool);
     }
     case Action::Move:
-      session.nudgeSubframe(command.dx, command.dy, steadyMs());
+      session.nudgeSubframe(command.dx, command.dy, platform::steadyMs());
       if (session.keyStepOpen()) runEnd_.StartOnce(static_cast<int>(EditorSession::kKeyRunGapMs));
       return;
     case Action::None:

@@ -11,14 +11,14 @@
 #include "editor/actions.h"
 #include "editor/dialogs.h"
 #include "editor/mainframe.h"
-#include "editor/steady_clock.h"
 #include "model/frame_timing.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
 constexpr const char* kSpriteWildcard = "Sprite files (*.sprite)|*.sprite";
 
-using qorl::ui::steadyMs;
+using qorl::platform::steadyMs;
 
 }  // namespace
 
