@@ -12,13 +12,12 @@ namespace qorl::cli {
 int runPictureCommand(const char* name, const Args& args) {
   // The program's real path, links resolved, so that bin/qorl-sprite linking
   // to lib/qorl/qorl-sprite finds lib/qorl.
-  const std::string directory = platform::directory_of(platform::module_path());
-  if (directory.empty()) {
+  const std::string path = platform::beside_program(kPictureModuleName);
+  if (path.empty()) {
     std::fprintf(stderr, "qorl-sprite: cannot find the program's own directory to load %s\n",
                  kPictureModuleName);
     return kExitFailure;
   }
-  const std::string path = (directory == "/" ? "" : directory) + "/" + kPictureModuleName;
   // Loaded for the rest of the process: the GL and toolkit libraries it pulls
   // in keep state until exit.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -87,14 +87,14 @@ void qorlMainFrame::toolbarevent(wxCommandEvent& event) {
 void qorlMainFrame::Notify(wxTimerEvent&) { playbackTick(); }
 
 void qorlMainFrame::playbackTick() {
-  session.tick(qorl::steadyMs());
+  session.tick(qorl::platform::steadyMs());
   if (session.animating()) armPlaybackTimer();
 }
 
 // One shot per frame, set for the frame's due time as counted from the
 // start of playback: a timer that fires late does not delay the rest.
 void qorlMainFrame::armPlaybackTimer() {
-  const long long wait = session.nextFrameDue() - qorl::steadyMs();
+  const long long wait = session.nextFrameDue() - qorl::platform::steadyMs();
   timer.StartOnce(static_cast<int>(std::clamp<long long>(wait, 1, qorl::kMaxFrameDurationMs * 4)));
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/document_images.h"
+
 namespace qorl {
 
 namespace {
@@ -32,23 +34,6 @@ std::vector<int64_t> nearestSource(int thumbnailSide, int64_t imageSide) {
   return source;
 }
 
-// Sizes of a triple (width, height, pixels) from the document.
-struct ImageEntry {
-  int64_t width = 0, height = 0;
-  const std::string* pixels = nullptr;
-};
-
-ImageEntry entryOf(const Value& image) {
-  const std::vector<Value>* items = nullptr;
-  if (image.isTuple()) items = &image.asTuple();
-  if (image.isList()) items = &image.asList();
-  if (!items || items->size() != 3 || !(*items)[0].isNumber() || !(*items)[1].isNumber() ||
-      !(*items)[2].isBytes())
-    return {};
-  if ((*items)[0].isReal() || (*items)[1].isReal()) return {};
-  return {(*items)[0].asInt(), (*items)[1].asInt(), &(*items)[2].asBytes()};
-}
-
 }  // namespace
 
 ThumbnailSize thumbnailSize(int64_t width, int64_t height) {
@@ -60,7 +45,7 @@ ThumbnailSize thumbnailSize(int64_t width, int64_t height) {
 }
 
 Thumbnail paletteThumbnail(int64_t width, int64_t height, std::string_view indices, std::string_view pal) {
-  if (!holdsPixels(width, height, indices.size(), 1) || pal.size() < 1024) return {};
+  if (!holdsPixels(width, height, indices.size(), 1) || pal.size() < kPaletteBytes) return {};
   Thumbnail t = blank(thumbnailSize(width, height));
   const std::vector<int64_t> columns = nearestSource(t.width, width);
   const std::vector<int64_t> rows = nearestSource(t.height, height);
@@ -103,41 +88,33 @@ Thumbnail rgbaThumbnail(int64_t width, int64_t height, std::string_view rgba) {
 
 namespace {
 
-// The document's two image lists and its palette (null when missing),
-// looked up once for any number of images.
-struct TextureLists {
-  const List& indexed;
-  const List& rgba;
-  const std::string* pal;
-};
-
-TextureLists texturesOf(const Sprite& sprite) {
-  const std::string* pal = sprite.has("pal") && sprite.attr("pal").isBytes() ? &sprite.pal() : nullptr;
-  return {sprite.images(), sprite.rgbaImages(), pal};
+// The palette, or null when the document has none.
+const std::string* paletteOf(const Sprite& sprite) {
+  return sprite.has("pal") && sprite.attr("pal").isBytes() ? &sprite.pal() : nullptr;
 }
 
-// The record of texture index k, its palette (null for an RGBA image or a
-// missing palette) and whether it is an indexed image.
-struct TextureEntry {
+// The image of texture index k (no pixels when its entry is damaged), its
+// palette (null for an RGBA image or a missing palette) and whether it is
+// an indexed image.
+struct TextureImage {
   ImageEntry image;
   bool indexed = false;
   const std::string* pal = nullptr;
 };
 
-TextureEntry textureEntry(const TextureLists& lists, int64_t k) {
-  const int64_t n = static_cast<int64_t>(lists.indexed.size());
-  if (k < 0 || k >= n + static_cast<int64_t>(lists.rgba.size()))
-    throw SpriteError("texture index " + std::to_string(k) + " names no image");
-  if (k >= n) return {entryOf(lists.rgba[k - n]), false, nullptr};
-  return {entryOf(lists.indexed[k]), true, lists.pal};
+TextureImage textureImage(const Sprite& sprite, const std::string* pal, int64_t k) {
+  ImageRef ref;
+  const Value* entry = textureEntry(sprite, k, &ref);
+  if (!entry) throw SpriteError("texture index " + std::to_string(k) + " names no image");
+  return {tryImageEntry(*entry, ref.rgba).value_or(ImageEntry{}), !ref.rgba, ref.rgba ? nullptr : pal};
 }
 
 // The same checks as paletteThumbnail and rgbaThumbnail make before they
 // make any pixels.
-ThumbnailSize sizeOf(const TextureEntry& t) {
+ThumbnailSize sizeOf(const TextureImage& t) {
   const ImageEntry& e = t.image;
   if (!e.pixels) return {};
-  if (t.indexed && (!t.pal || t.pal->size() < 1024)) return {};
+  if (t.indexed && (!t.pal || t.pal->size() < kPaletteBytes)) return {};
   if (!holdsPixels(e.width, e.height, e.pixels->size(), t.indexed ? 1 : 4)) return {};
   return thumbnailSize(e.width, e.height);
 }
@@ -145,7 +122,7 @@ ThumbnailSize sizeOf(const TextureEntry& t) {
 }  // namespace
 
 Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
-  const TextureEntry t = textureEntry(texturesOf(sprite), k);
+  const TextureImage t = textureImage(sprite, paletteOf(sprite), k);
   const ImageEntry& e = t.image;
   if (!e.pixels) return {};
   if (!t.indexed) return rgbaThumbnail(e.width, e.height, *e.pixels);
@@ -154,10 +131,10 @@ Thumbnail thumbnailOf(const Sprite& sprite, int64_t k) {
 }
 
 std::vector<ThumbnailSize> thumbnailSizesOf(const Sprite& sprite) {
-  const TextureLists lists = texturesOf(sprite);
-  const int64_t count = static_cast<int64_t>(lists.indexed.size() + lists.rgba.size());
+  const std::string* pal = paletteOf(sprite);
+  const int64_t count = static_cast<int64_t>(sprite.images().size() + sprite.rgbaImages().size());
   std::vector<ThumbnailSize> sizes(static_cast<size_t>(count));
-  for (int64_t k = 0; k < count; ++k) sizes[static_cast<size_t>(k)] = sizeOf(textureEntry(lists, k));
+  for (int64_t k = 0; k < count; ++k) sizes[static_cast<size_t>(k)] = sizeOf(textureImage(sprite, pal, k));
   return sizes;
 }
 

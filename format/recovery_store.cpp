@@ -17,6 +17,7 @@
 
 #include "format/atomic_file.h"
 #include "format/sprite_file.h"
+#include "platform/user_folders.h"
 
 namespace qorl {
 
@@ -135,15 +136,7 @@ void RecoveryLeftover::discard() {
 // ---- the session's store --------------------------------------------------------
 
 std::string RecoveryStore::defaultDirectory() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  std::string base;
-  if (cache && cache[0] == '/') {
-    base = cache;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.cache";
-  }
-  return base + "/qorl/recovery";
+  return platform::qorl_user_path(platform::UserFolder::cache, "recovery");
 }
 
 RecoveryStore::RecoveryStore(std::string directory) : directory_(std::move(directory)) {

@@ -48,7 +48,8 @@ class RecoveryLeftover {
 class RecoveryStore {
  public:
   // $XDG_CACHE_HOME/qorl/recovery, or $HOME/.cache/qorl/recovery when that
-  // variable is unset or not an absolute path.
+  // variable is unset or not an absolute path (platform/user_folders.h); ""
+  // without either, a directory that no store can use.
   static std::string defaultDirectory();
 
   // Starts a session in `directory` (created when missing). Never throws:

@@ -10,14 +10,14 @@ namespace {
 
 // The texture a subframe shows, or nothing for a negative (or not whole)
 // "imageNum" and a record that is not a subframe.
-bool subframeTexture(const Value& subframe, int64_t nImages, int64_t* texture) {
+bool shownTexture(const Value& subframe, int64_t nImages, int64_t* texture) {
   if (!subframe.isDict()) return false;
   const Value* imageNum = subframe.asDict().find(std::string("imageNum"));
   const Value* rgba = subframe.asDict().find(std::string("rgba"));
   if (!imageNum || !rgba || !imageNum->isNumber() || !rgba->isNumber()) return false;
   const double n = imageNum->asReal();
   if (n < 0 || n != std::floor(n) || n > 9.0e18) return false;
-  *texture = static_cast<int64_t>(n) + (rgba->asReal() != 0 ? nImages : 0);
+  *texture = *subframeTexture(n, rgba->asReal(), nImages);
   return true;
 }
 
@@ -38,19 +38,11 @@ void forEachSubframe(const Sprite& sprite, Visit&& visit) {
   }
 }
 
-const List& kindList(const Sprite& sprite, int rgba) { return rgba ? sprite.rgbaImages() : sprite.images(); }
 // Mutable: counts as a change (model/change_count.h).
 List& kindList(Sprite& sprite, int rgba) { return rgba ? sprite.rgbaImages() : sprite.images(); }
 
-void checkImage(const Sprite& sprite, ImageRef image) {
-  if (image.rgba != 0 && image.rgba != 1)
-    throw SpriteError("an image's kind is 0 (palette) or 1 (RGBA), not " + std::to_string(image.rgba));
-  const int64_t count = static_cast<int64_t>(kindList(sprite, image.rgba).size());
-  if (image.imageNum < 0 || image.imageNum >= count)
-    throw SpriteError(std::string(image.rgba ? "RGBA" : "palette") + " image " +
-                      std::to_string(image.imageNum) + " does not exist (there are " + std::to_string(count) +
-                      ")");
-}
+// Throws SpriteError when the document has no such image.
+void checkImage(const Sprite& sprite, ImageRef image) { textureOf(sprite, image); }
 
 Value imageTriple(int64_t width, int64_t height, Bytes pixels, int bytesPerPixel) {
   if (width < 0 || height < 0 ||
@@ -75,7 +67,7 @@ void renumberSubframes(Sprite& sprite, int64_t oldNImages,
   const int64_t newNImages = static_cast<int64_t>(sprite.images().size());
   forEachSubframe(sprite, [&](Value& subframe, const ImageUse&) {
     int64_t texture = 0;
-    if (!subframeTexture(subframe, oldNImages, &texture)) return;
+    if (!shownTexture(subframe, oldNImages, &texture)) return;
     const bool rgba = recordField(subframe, "rgba").asReal() != 0;
     const int64_t imageNum = newTexture(texture) - (rgba ? newNImages : 0);
     Value& field = recordField(subframe, "imageNum");
@@ -91,25 +83,13 @@ void keepDanglingNumbers(Sprite& sprite, int64_t nImages, int64_t oldCount, int6
 
 }  // namespace
 
-int64_t textureOf(const Sprite& sprite, ImageRef image) {
-  checkImage(sprite, image);
-  return image.imageNum + (image.rgba ? static_cast<int64_t>(sprite.images().size()) : 0);
-}
-
-ImageRef imageAtTexture(const Sprite& sprite, int64_t texture) {
-  const int64_t nImages = static_cast<int64_t>(sprite.images().size());
-  const ImageRef image = texture < nImages ? ImageRef{0, texture} : ImageRef{1, texture - nImages};
-  checkImage(sprite, image);
-  return image;
-}
-
 std::vector<ImageUse> imageUses(const Sprite& sprite, ImageRef image) {
   const int64_t wanted = textureOf(sprite, image);
   const int64_t nImages = static_cast<int64_t>(sprite.images().size());
   std::vector<ImageUse> uses;
   forEachSubframe(sprite, [&](const Value& subframe, const ImageUse& at) {
     int64_t texture = 0;
-    if (subframeTexture(subframe, nImages, &texture) && texture == wanted) uses.push_back(at);
+    if (shownTexture(subframe, nImages, &texture) && texture == wanted) uses.push_back(at);
   });
   return uses;
 }
@@ -119,7 +99,7 @@ std::vector<int64_t> textureUseCounts(const Sprite& sprite) {
   std::vector<int64_t> counts(static_cast<size_t>(nImages) + sprite.rgbaImages().size(), 0);
   forEachSubframe(sprite, [&](const Value& subframe, const ImageUse&) {
     int64_t texture = 0;
-    if (subframeTexture(subframe, nImages, &texture) && static_cast<uint64_t>(texture) < counts.size())
+    if (shownTexture(subframe, nImages, &texture) && static_cast<uint64_t>(texture) < counts.size())
       ++counts[static_cast<size_t>(texture)];
   });
   return counts;
@@ -181,7 +161,7 @@ int64_t removeUnusedImages(Sprite& sprite) {
   std::vector<bool> used(static_cast<size_t>(ntextures), false);
   forEachSubframe(sprite, [&](const Value& subframe, const ImageUse&) {
     int64_t texture = 0;
-    if (subframeTexture(subframe, oldNImages, &texture) && texture < ntextures) used[texture] = true;
+    if (shownTexture(subframe, oldNImages, &texture) && texture < ntextures) used[texture] = true;
   });
   // removedBefore[t]: how many removed textures come before texture t.
   std::vector<int64_t> removedBefore(static_cast<size_t>(ntextures) + 1, 0);

@@ -1,31 +1,18 @@
-// Adding, copying, replacing and removing a document's images in place.
-//
-// Images are numbered in one order of texture indices: the palette images
-// (`images`) first, then the RGBA images (`rgbaImages`). A subframe shows
-// texture "imageNum" when its "rgba" flag is 0 and RGBA image "imageNum"
-// (texture nImages + imageNum) otherwise; a negative "imageNum" shows
-// nothing. Removing an image, or adding one before the RGBA images, moves
-// the textures after it, so every subframe's "imageNum" is renumbered to
-// keep showing the picture it showed; one that named no image still names
-// none after any change, and subframes with a negative "imageNum" are left
-// alone.
+// Adding, copying, replacing and removing a document's images in place
+// (how images are numbered: model/document_images.h). Removing an image, or adding one before the RGBA
+// images, moves the textures after it, so every subframe's "imageNum" is renumbered to keep showing the
+// picture it showed; one that named no image still names none after any change, and subframes with a negative
+// "imageNum" are left alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "model/document_images.h"
 #include "model/sprite.h"
 
 namespace qorl {
-
-// An image as a subframe names it: `rgba` 0 is element `imageNum` of
-// `images`, 1 element `imageNum` of `rgbaImages`.
-struct ImageRef {
-  int rgba = 0;
-  int64_t imageNum = 0;
-  bool operator==(const ImageRef& o) const { return rgba == o.rgba && imageNum == o.imageNum; }
-};
 
 // A subframe that shows an image; indices count from 0.
 struct ImageUse {
@@ -36,11 +23,6 @@ struct ImageUse {
     return animation == o.animation && frame == o.frame && subframe == o.subframe;
   }
 };
-
-// The texture index `image` has; throws SpriteError when there is no such image.
-int64_t textureOf(const Sprite& sprite, ImageRef image);
-// The image at texture index `texture` (0 to ntextures - 1).
-ImageRef imageAtTexture(const Sprite& sprite, int64_t texture);
 
 // Every subframe showing `image`, in document order.
 std::vector<ImageUse> imageUses(const Sprite& sprite, ImageRef image);

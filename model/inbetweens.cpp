@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "model/record_fields.h"
 #include "model/sprite.h"
 
 namespace qorl {
@@ -58,6 +59,14 @@ Value clampedColour(Value v) {
   return Value(c < 0 ? int64_t{0} : c > 255 ? int64_t{255} : c);
 }
 
+// Whether frame key `key` moves by the rule of the unset extras; any other
+// key keeps the first key frame's value.
+bool movesUnlessUnset(const std::string& key) {
+  for (const RecordField& field : kFrameFields)
+    if (key == field.key) return field.inbetween == InbetweenRule::RoundedUnlessUnset;
+  return false;
+}
+
 bool isUnsetExtra(const Value& v) { return v.isNumber() && v.asReal() == static_cast<double>(kUnsetExtra); }
 
 const Dict& recordOf(const Value& v, const char* what) {
@@ -80,37 +89,24 @@ Value copyRecord(const Dict& record) {
   return copy;
 }
 
-enum class Rule { Rounded, Colour, Real, Switch };
-
-struct FieldRule {
-  const char* key;
-  Rule rule;
-};
-
-constexpr FieldRule kSubframeRules[] = {
-    {"x", Rule::Rounded},       {"y", Rule::Rounded},    {"red", Rule::Colour},       {"green", Rule::Colour},
-    {"blue", Rule::Colour},     {"alpha", Rule::Colour}, {"scaleX", Rule::Real},      {"scaleY", Rule::Real},
-    {"imageNum", Rule::Switch}, {"rgba", Rule::Switch},  {"direction", Rule::Switch},
-};
-
 Value subframeBetween(const Dict& a, const Dict& b, Fraction t) {
   Value result = copyRecord(a);
   Dict& out = result.asDict();
-  for (const FieldRule& field : kSubframeRules) {
+  for (const RecordField& field : kSubframeFields) {
     const Value* va = a.find(std::string(field.key));
     const Value* vb = b.find(std::string(field.key));
     if (!va || !vb) continue;  // what the first key frame has stays
-    if (field.rule == Rule::Switch) {
+    if (field.inbetween == InbetweenRule::Switch) {
       if (2 * t.num >= t.den) out.set(Value::bytes(field.key), vb->deepCopy());
       continue;
     }
     if (!va->isNumber() || !vb->isNumber()) continue;
     Value v;
-    switch (field.rule) {
-      case Rule::Rounded:
+    switch (field.inbetween) {
+      case InbetweenRule::Rounded:
         v = roundedValue(*va, *vb, t);
         break;
-      case Rule::Colour:
+      case InbetweenRule::Colour:
         v = clampedColour(roundedValue(*va, *vb, t));
         break;
       default:
@@ -150,7 +146,7 @@ List inbetweenFrames(const Value& first, const Value& second, int count, Easing 
     Value frame = Value::dict();
     Dict& out = frame.asDict();
     for (const auto& [key, value] : a.entries()) {
-      const bool isExtra = key.isBytes() && (key.asBytes() == "extraX" || key.asBytes() == "extraY");
+      const bool isExtra = key.isBytes() && movesUnlessUnset(key.asBytes());
       if (key.isBytes() && key.asBytes() == "subframes") {
         List subframes;
         for (size_t k = 0; k < paired; ++k)

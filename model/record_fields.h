@@ -20,32 +20,43 @@ enum class FieldKind {
   Flag,        // a whole number read as zero or not; shown, never edited in place
 };
 
+// How an in-between's field moves from the first key frame's value a to the
+// second's b at t (model/inbetweens.h).
+enum class InbetweenRule {
+  Rounded,             // a + (b - a) t, rounded half away from zero
+  Colour,              // rounded, then kept to 0..255
+  Real,                // a + (b - a) t as a real
+  Switch,              // a until t = 0.5, b from there
+  RoundedUnlessUnset,  // rounded, unless either holds the unset value (then a)
+};
+
 struct RecordField {
   const char* key;
   FieldKind kind;
   double defaultValue;  // stored as an integer unless the kind is Real
   const char* description;
+  InbetweenRule inbetween;
 };
 
 inline constexpr std::array<RecordField, 11> kSubframeFields = {{
-    {"x", FieldKind::Integer, 0, "Pos X"},
-    {"y", FieldKind::Integer, 0, "Pos Y"},
-    {"imageNum", FieldKind::Integer, 0, "Image num"},
-    {"direction", FieldKind::Integer, 0, "Direction"},
-    {"red", FieldKind::ColourByte, 255, "Red"},
-    {"green", FieldKind::ColourByte, 255, "Green"},
-    {"blue", FieldKind::ColourByte, 255, "Blue"},
-    {"alpha", FieldKind::ColourByte, 255, "Alpha"},
-    {"scaleX", FieldKind::Real, 1.0, "Scale X"},
-    {"scaleY", FieldKind::Real, 1.0, "Scale Y"},
-    {"rgba", FieldKind::Flag, 0, "RGBA?"},
+    {"x", FieldKind::Integer, 0, "Pos X", InbetweenRule::Rounded},
+    {"y", FieldKind::Integer, 0, "Pos Y", InbetweenRule::Rounded},
+    {"imageNum", FieldKind::Integer, 0, "Image num", InbetweenRule::Switch},
+    {"direction", FieldKind::Integer, 0, "Direction", InbetweenRule::Switch},
+    {"red", FieldKind::ColourByte, 255, "Red", InbetweenRule::Colour},
+    {"green", FieldKind::ColourByte, 255, "Green", InbetweenRule::Colour},
+    {"blue", FieldKind::ColourByte, 255, "Blue", InbetweenRule::Colour},
+    {"alpha", FieldKind::ColourByte, 255, "Alpha", InbetweenRule::Colour},
+    {"scaleX", FieldKind::Real, 1.0, "Scale X", InbetweenRule::Real},
+    {"scaleY", FieldKind::Real, 1.0, "Scale Y", InbetweenRule::Real},
+    {"rgba", FieldKind::Flag, 0, "RGBA?", InbetweenRule::Switch},
 }};
 
 // A frame's numeric fields; its third key, "subframes", holds the list of
-// subframe records.
+// subframe records. Their default is also the "unset" value.
 inline constexpr std::array<RecordField, 2> kFrameFields = {{
-    {"extraX", FieldKind::Integer, 99999, "Extra X"},
-    {"extraY", FieldKind::Integer, 99999, "Extra Y"},
+    {"extraX", FieldKind::Integer, 99999, "Extra X", InbetweenRule::RoundedUnlessUnset},
+    {"extraY", FieldKind::Integer, 99999, "Extra Y", InbetweenRule::RoundedUnlessUnset},
 }};
 inline constexpr const char* kSubframesKey = "subframes";
 

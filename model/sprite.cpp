@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/change_count.h"
+#include "model/document_images.h"
 #include "model/frame_timing.h"
 
 namespace qorl {
@@ -64,38 +65,13 @@ void checkInteger(const Value& v, const std::string& where) {
 }
 
 void checkImages(const List& images, bool rgba, const char* attrName) {
-  const uint64_t bytesPerPixel = rgba ? 4 : 1;
+  ImageEntry entry;
   for (size_t i = 0; i < images.size(); ++i) {
-    // Made only for the message: this runs for every image of every document read.
-    const auto where = [&] { return std::string(attrName) + "[" + std::to_string(i) + "]"; };
-    const Value& image = images[i];
-    const List* items = nullptr;
-    if (image.isTuple())
-      items = &image.asTuple();
-    else if (image.isList())
-      items = &image.asList();
-    if (!items || items->size() != 3)
-      throw SpriteError(where() + " must be a triple (width, height, pixels), not a " +
-                        (items ? std::to_string(items->size()) + "-item " : std::string()) +
-                        image.typeName());
-    const Value& w = (*items)[0];
-    const Value& h = (*items)[1];
-    if (!isInteger(w)) checkInteger(w, where() + " width");
-    if (!isInteger(h)) checkInteger(h, where() + " height");
-    const int64_t width = w.asInt(), height = h.asInt();
-    constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
-    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
-      throw SpriteError(where() + " has an impossible size " + std::to_string(width) + "x" +
-                        std::to_string(height));
-    const Value& pixels = (*items)[2];
-    if (!pixels.isBytes())
-      throw SpriteError(where() + " pixels must be a byte string, not " + pixels.typeName());
-    // Both sides are below 2^31, so the product times 4 fits 64 bits.
-    const uint64_t expected = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
-    if (pixels.asBytes().size() != expected)
-      throw SpriteError(where() + " is " + std::to_string(width) + "x" + std::to_string(height) +
-                        " but holds " + std::to_string(pixels.asBytes().size()) +
-                        " bytes of pixels instead of " + std::to_string(expected));
+    const ImageEntryProblem problem = parseImageEntry(images[i], rgba, entry);
+    // The message only for a failure: this runs for every image of every document read.
+    if (problem != ImageEntryProblem::none)
+      throw SpriteError(std::string(attrName) + "[" + std::to_string(i) + "] " +
+                        describeImageEntryProblem(problem, images[i], rgba));
   }
 }
 
@@ -240,9 +216,10 @@ void Sprite::validate() const {
   if (has("pal") || n > 0) {
     if (!has("pal")) throw SpriteError("sprite has indexed images but no attribute 'pal'");
     const Bytes& palette = pal();
-    if (palette.size() < 1024)
-      throw SpriteError("palette 'pal' holds " + std::to_string(palette.size()) +
-                        " bytes, fewer than 1024 (256 entries of 4 bytes)");
+    if (palette.size() < kPaletteBytes)
+      throw SpriteError("palette 'pal' holds " + std::to_string(palette.size()) + " bytes, fewer than " +
+                        std::to_string(kPaletteBytes) + " (" + std::to_string(kPaletteEntries) +
+                        " entries of 4 bytes)");
   }
   checkImages(imgs, false, "images");
   checkImages(rgba, true, "rgbaImages");

@@ -15,6 +15,11 @@ std::string module_path();
 // directory gives "/" (an empty directory would mean the working directory).
 std::string directory_of(const std::string& path);
 
+// The path of `name` in the running program's directory (links resolved,
+// so a program reached through bin/ finds what lies beside its real file),
+// or "" when the program's own path is unknown.
+std::string beside_program(const std::string& name);
+
 // A read-only private mapping of a whole file.
 struct MappedFile {
   const unsigned char* base = nullptr;

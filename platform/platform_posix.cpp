@@ -32,6 +32,12 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string beside_program(const std::string& name) {
+  const std::string directory = directory_of(module_path());
+  if (directory.empty()) return std::string();
+  return (directory == "/" ? "" : directory) + "/" + name;
+}
+
 bool map_read_only(const std::string& path, MappedFile& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -83,10 +89,8 @@ bool display_available() {
 // The dialog helper beside the executable; null when it is missing or cannot
 // be loaded (the toolkit's libraries absent, say).
 ShowFailureDialog failure_dialog() {
-  std::string directory = directory_of(module_path());
-  if (directory.empty()) return nullptr;
-  std::string path = directory == "/" ? "/" : directory + "/";
-  path += kFailureDialogFile;
+  const std::string path = beside_program(kFailureDialogFile);
+  if (path.empty()) return nullptr;
   void* helper = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (helper == nullptr) return nullptr;
   // The helper stays loaded: the toolkit it brought up is not safe to unload.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/user_folders.h"
 #include "pluginhost/plugin_call.h"
 
 namespace py = pybind11;
@@ -113,16 +114,8 @@ bool sameDirectory(const std::string& a, const std::string& b) {
 
 PluginRoots defaultPluginRoots() {
   PluginRoots roots;
-  // Relative paths in the XDG variables are to be ignored, as if unset.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (data && data[0] == '/') {
-    roots.user = std::string(data) + "/qorl/plugins";
-  } else if (home && home[0] == '/') {
-    roots.user = std::string(home) + "/.local/share/qorl/plugins";
-  }
-  const std::string dir = platform::directory_of(platform::module_path());
-  if (!dir.empty()) roots.bundled = (dir == "/" ? "" : dir) + "/plugins";
+  roots.user = platform::qorl_user_path(platform::UserFolder::data, "plugins");
+  roots.bundled = platform::beside_program("plugins");
   return roots;
 }
 

@@ -8,6 +8,7 @@
 #include "pictures/animated_gif.h"
 #include "pictures/picture_document.h"
 #include "pictures/picture_exports.h"
+#include "python/python_errors.h"
 #include "python/sprite_module.h"
 #include "render/offscreen_gl.h"
 
@@ -20,26 +21,23 @@ namespace {
 using namespace qorl::pictures;
 
 // Runs `body`, turning the library's failures into the Python exceptions
-// the module promises.
+// the module promises: the shared ones (python/python_errors.h; `file`, when
+// given, is the one file the call works on), and its own: a picture that
+// cannot be read is a ValueError, no way to render a RuntimeError.
 template <class Body>
-auto translated(Body&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const std::system_error& e) {
-    PyErr_SetObject(PyExc_OSError, py::make_tuple(e.code().value(), e.what()).ptr());
-  } catch (const PictureError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  } catch (const SpriteError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  } catch (const OffscreenGLError& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  }
-  throw py::error_already_set();
-}
-
-// str, bytes or os.PathLike, as the file system sees the name.
-std::string pathArgument(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+auto translated(Body&& body, const std::string* file = nullptr) -> decltype(body()) {
+  return translateErrors(
+      [&]() -> decltype(body()) {
+        try {
+          return body();
+        } catch (const PictureError& e) {
+          PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const OffscreenGLError& e) {
+          PyErr_SetString(PyExc_RuntimeError, e.what());
+        }
+        throw py::error_already_set();
+      },
+      file);
 }
 
 Picture pictureArgument(int width, int height, const py::bytes& rgba, const std::string& what) {
@@ -91,7 +89,8 @@ void bindQorlImageModule(py::module_& m) {
   m.def(
       "load",
       [](py::handle path) {
-        return pictureResult(translated([&] { return loadPicture(pathArgument(path)); }));
+        const std::string file = pathArgument(path);
+        return pictureResult(translated([&] { return loadPicture(file); }, &file));
       },
       py::arg("path"),
       "(width, height, rgba) of a picture file in any format the toolkit reads (PNG, BMP,\n"
@@ -99,7 +98,8 @@ void bindQorlImageModule(py::module_& m) {
   m.def(
       "load_frames",
       [](py::handle path) {
-        const std::vector<TimedPicture> frames = translated([&] { return loadFrames(pathArgument(path)); });
+        const std::string file = pathArgument(path);
+        const std::vector<TimedPicture> frames = translated([&] { return loadFrames(file); }, &file);
         py::list out;
         for (const TimedPicture& f : frames)
           out.append(
@@ -116,10 +116,12 @@ void bindQorlImageModule(py::module_& m) {
       [](py::handle path, int width, int height, const py::bytes& rgba) {
         const std::string file = pathArgument(path);
         const Picture picture = pictureArgument(width, height, rgba, file);
-        translated([&] {
-          savePicture(file, picture);
-          return 0;
-        });
+        translated(
+            [&] {
+              savePicture(file, picture);
+              return 0;
+            },
+            &file);
       },
       py::arg("path"), py::arg("width"), py::arg("height"), py::arg("rgba"),
       "Writes a picture, in the format its extension names (.png, .bmp, .jpg, .tif, .gif);\n"
@@ -142,10 +144,12 @@ void bindQorlImageModule(py::module_& m) {
             durations.push_back(delayMs);
           }
         }
-        translated([&] {
-          saveAnimatedGif(file, pictures, durations);
-          return 0;
-        });
+        translated(
+            [&] {
+              saveAnimatedGif(file, pictures, durations);
+              return 0;
+            },
+            &file);
       },
       py::arg("path"), py::arg("frames"), py::arg("delay_ms") = kFrameDurationMs,
       "Writes an animated GIF that loops forever from (width, height, rgba) frames of one\n"
@@ -196,7 +200,7 @@ void bindQorlImageModule(py::module_& m) {
       [](py::handle path, int columns, int rows) {
         const std::string file = pathArgument(path);
         return spriteToPython(
-            std::make_shared<Sprite>(translated([&] { return importSheet(file, columns, rows); })));
+            std::make_shared<Sprite>(translated([&] { return importSheet(file, columns, rows); }, &file)));
       },
       py::arg("path"), py::arg("columns"), py::arg("rows"),
       "A new document from a sheet cut into columns x rows equal cells: one image and one\n"
@@ -261,10 +265,12 @@ void bindQorlImageModule(py::module_& m) {
         const Sprite& sprite = documentArgument(document, keep);
         const std::string file = pathArgument(path);
         const FrameGeometry geometry = geometryArgument(sprite, width, height, zoom, filter, animation);
-        translated([&] {
-          exportGif(sprite, animation, file, geometry, delayMs);
-          return 0;
-        });
+        translated(
+            [&] {
+              exportGif(sprite, animation, file, geometry, delayMs);
+              return 0;
+            },
+            &file);
       },
       py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("delay_ms") = py::none(),
       py::arg("width") = py::none(), py::arg("height") = py::none(), py::arg("zoom") = py::none(),

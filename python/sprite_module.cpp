@@ -7,6 +7,7 @@
 
 #include "model/inbetweens.h"
 #include "python/document_views.h"
+#include "python/python_errors.h"
 #include "python/value_conversion.h"
 #include "render/drawing.h"
 
@@ -141,7 +142,7 @@ void bindSpriteModule(py::module_& m) {
       "tuples and bytes. Attributes read back as live views of the document.";
   m.attr("IMAGE_RGBA") = qorl::IMAGE_RGBA;
   m.attr("IMAGE_INDEX") = qorl::IMAGE_INDEX;
-  py::register_exception<qorl::SpriteError>(m, "SpriteError", PyExc_ValueError);
+  registerSpriteError(m);
 
   bindListView(m);
   bindDictView(m);

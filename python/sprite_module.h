@@ -2,7 +2,8 @@
 // The editor ships it as an extension file beside the executable
 // (sprite_extension.cpp); programs that embed the interpreter may build it in
 // instead (sprite_embedded.cpp). Either way its code lives once in the
-// process, in the shared document library that every extension links.
+// process, in the shared library libqorl_python.so that every extension
+// links.
 //
 //   s = sprite.Sprite()              # an empty sprite, no attributes at all
 //   s.animations = [[frame, ...]]    # plain lists, dicts, tuples and bytes
@@ -17,7 +18,7 @@
 // boundary (the main window, the plugin host). Call them with the
 // interpreter lock held; they import `sprite` when needed. They are exported
 // by name (QORL_PYTHON_API) since their pybind11 types would otherwise keep
-// them inside the shared library.
+// them inside libqorl_python.so.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -26,7 +27,7 @@
 
 #include "model/sprite.h"
 
-// Exported from the shared document library for the editor's extensions.
+// Exported from libqorl_python.so for the editor's extensions.
 #define QORL_PYTHON_API __attribute__((visibility("default")))
 
 namespace qorl::python {

@@ -14,17 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "model/palette.h"
+
 namespace qorl {
 
 class DecodeError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
-
-// Palette layout: 256 entries of 4 bytes, entry i at bytes 4i..4i+3 holding
-// red, green, blue and a byte the decoder ignores.
-constexpr size_t kPaletteEntries = 256;
-constexpr size_t kPaletteBytes = kPaletteEntries * 4;
 
 // One RGBA pixel per palette index: red, green and blue from the index's
 // palette entry; alpha 0 for index 0 (the transparent colour of indexed

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/document_images.h"
 #include "model/sprite.h"
 #include "render/frame_extent.h"
 #include "render/texture_pixels.h"
@@ -180,12 +181,10 @@ void forEachQuad(const Sprite& sprite, int64_t nanim, int64_t nframe, Use&& use)
   for (const Value& subframe : subframes) {
     Quad quad{readSubframe(subframe), 0, 0.0, 0.0};
     const SubframeFields& f = quad.f;
-    if (f[kImageNum] < 0) continue;
-    if (f[kImageNum] != std::floor(f[kImageNum]) || f[kImageNum] > 9.0e18) {
-      throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(f[kImageNum]));
-    }
-    if (f[kRgba] != 0 && nIndexed < 0) nIndexed = sprite.nImages();
-    const int64_t t = static_cast<int64_t>(f[kImageNum]) + (f[kRgba] != 0 ? nIndexed : 0);
+    if (f[kRgba] != 0 && f[kImageNum] >= 0 && nIndexed < 0) nIndexed = sprite.nImages();
+    const std::optional<int64_t> shown = subframeTexture(f[kImageNum], f[kRgba], nIndexed);
+    if (!shown) continue;
+    const int64_t t = *shown;
     if (!textures) {
       textures = &listAttr(sprite, "textures");
       texsizes = &listAttr(sprite, "texsize");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document_images.h"
 #include "model/sprite.h"
 
 namespace qorl {
@@ -31,30 +32,19 @@ constexpr size_t kX = subframeFieldIndex("x"), kY = subframeFieldIndex("y"),
 // Width and height of texture index t's image; thrown as drawing throws
 // when there is no such image or its entry is malformed.
 std::pair<double, double> imageSize(const Sprite& sprite, int64_t t) {
-  const int64_t nIndexed = sprite.nImages();
-  const List& list = t < nIndexed ? sprite.images() : sprite.rgbaImages();
-  const int64_t i = t < nIndexed ? t : t - nIndexed;
-  if (i < 0 || static_cast<uint64_t>(i) >= list.size())
-    throw std::out_of_range("texture index " + std::to_string(t) + " out of range");
-  const Value& entry = list[static_cast<size_t>(i)];
-  const std::vector<Value>* items = entry.isTuple()  ? &entry.asTuple()
-                                    : entry.isList() ? &entry.asList()
-                                                     : nullptr;
-  if (!items || items->size() != 3 || !(*items)[0].isNumber() || !(*items)[1].isNumber())
-    throw SpriteError("texture " + std::to_string(t) +
-                      ": image entry must be a (width, height, pixels) triple");
-  return {(*items)[0].asReal(), (*items)[1].asReal()};
+  ImageRef ref;
+  const Value* entry = textureEntry(sprite, t, &ref);
+  if (!entry) throw std::out_of_range("texture index " + std::to_string(t) + " out of range");
+  const ImageEntry image = readImageEntry(*entry, ref.rgba, "texture " + std::to_string(t));
+  return {static_cast<double>(image.width), static_cast<double>(image.height)};
 }
 
 // The box of one subframe's image, if it shows any pixels.
 std::optional<SpriteRect> subframeBox(const Sprite& sprite, const Value& subframe, double margin) {
   const SubframeNumbers f = readSubframeNumbers(subframe);
-  const double imageNum = f[kImageNum];
-  if (imageNum < 0) return std::nullopt;
-  if (imageNum != std::floor(imageNum) || imageNum > 9.0e18)
-    throw SpriteError("subframe 'imageNum' must be a whole number, not " + std::to_string(imageNum));
-  const int64_t t = static_cast<int64_t>(imageNum) + (f[kRgba] != 0 ? sprite.nImages() : 0);
-  const auto [width, height] = imageSize(sprite, t);
+  const std::optional<int64_t> t = subframeTexture(f[kImageNum], f[kRgba], sprite.nImages());
+  if (!t) return std::nullopt;
+  const auto [width, height] = imageSize(sprite, *t);
   const double halfX = std::fabs(f[kScaleX]) * (width / 2 + margin);
   const double halfY = std::fabs(f[kScaleY]) * (height / 2 + margin);
   const SpriteRect box{f[kX] - halfX, f[kY] - halfY, f[kX] + halfX, f[kY] + halfY};

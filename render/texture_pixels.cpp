@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/document_images.h"
 #include "render/decode.h"
 
 namespace qorl {
@@ -19,46 +20,6 @@ int bestTextureSize(int64_t dim, int maxTextureSize) {
 namespace {
 
 std::string textureWhere(int64_t index) { return "texture " + std::to_string(index); }
-
-struct ImageEntry {
-  int64_t width = 0;
-  int64_t height = 0;
-  const Bytes* pixels = nullptr;
-};
-
-// (width, height, pixels) with the pixel string exactly as long as the size
-// says, so no later step reads past it.
-ImageEntry readImageEntry(const Value& entry, int64_t bytesPerPixel, const std::string& where) {
-  const std::vector<Value>* items = nullptr;
-  if (entry.isTuple()) items = &entry.asTuple();
-  if (entry.isList()) items = &entry.asList();
-  if (!items || items->size() != 3) {
-    throw SpriteError(where + ": image entry must be a (width, height, pixels) triple, not " +
-                      (items ? std::to_string(items->size()) + " items" : std::string(entry.typeName())));
-  }
-  ImageEntry image;
-  try {
-    image.width = (*items)[0].asInt();
-    image.height = (*items)[1].asInt();
-    image.pixels = &(*items)[2].asBytes();
-  } catch (const std::exception& e) {
-    throw SpriteError(where + ": " + e.what());
-  }
-  constexpr int64_t kMaxSide = 0x7fffffff;
-  if (image.width < 0 || image.height < 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    throw SpriteError(where + ": impossible image size " + std::to_string(image.width) + "x" +
-                      std::to_string(image.height));
-  }
-  // Both sides are below 2^31, so the product times 4 fits 64 bits.
-  const uint64_t expected = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
-                            static_cast<uint64_t>(bytesPerPixel);
-  if (image.pixels->size() != expected) {
-    throw SpriteError(where + ": a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                      " image needs " + std::to_string(expected) + " bytes of pixels, not " +
-                      std::to_string(image.pixels->size()));
-  }
-  return image;
-}
 
 // Box-filtered reduction of a w x h image (both at least 1) to newW x newH
 // (each from 1 to the source size). Colour is averaged weighted by alpha, so
@@ -109,15 +70,14 @@ std::pair<int64_t, int64_t> fittedSize(int64_t w, int64_t h, int tw, int th) {
 TexturePixels texturePixels(const Sprite& sprite, int64_t index, int maxTextureSize) {
   const std::string where = textureWhere(index);
   if (maxTextureSize < 1) throw SpriteError(where + ": no texture size is available");
-  const int64_t nIndexed = sprite.nImages();
-  const bool indexed = index < nIndexed;
-  const List& entries = indexed ? sprite.images() : sprite.rgbaImages();
-  const int64_t position = indexed ? index : index - nIndexed;
-  if (index < 0 || position < 0 || static_cast<uint64_t>(position) >= entries.size()) {
+  ImageRef ref;
+  const Value* entry = textureEntry(sprite, index, &ref);
+  if (!entry) {
     throw SpriteError(where + ": the sprite has no image for it (" + std::to_string(sprite.images().size()) +
                       " indexed, " + std::to_string(sprite.rgbaImages().size()) + " RGBA)");
   }
-  const ImageEntry image = readImageEntry(entries[static_cast<size_t>(position)], indexed ? 1 : 4, where);
+  const bool indexed = !ref.rgba;
+  const ImageEntry image = readImageEntry(*entry, ref.rgba, where);
 
   TexturePixels out;
   out.width_ = bestTextureSize(image.width, maxTextureSize);

@@ -62,10 +62,10 @@ bool playbackSpeedChecked(const S& s) {
 // Arrow keys: one sprite pixel, ten with Shift; y grows downwards.
 template <int Dx, int Dy>
 void nudge(C& c) {
-  c.session.nudgeSubframe(Dx, Dy, steadyMs());
+  c.session.nudgeSubframe(Dx, Dy, platform::steadyMs());
 }
 
-void play(C& c, PlaybackMode mode) { c.session.play(mode, steadyMs()); }
+void play(C& c, PlaybackMode mode) { c.session.play(mode, platform::steadyMs()); }
 
 Command entry(const char* name, int id, const char* label, const char* help, MenuPlace menu,
               void (*run)(C&)) {
@@ -313,7 +313,7 @@ std::vector<Command> buildRegistry() {
   add(key("firstFrame", ID_FIRST_FRAME, "First frame", "Home", [](C& c) { c.session.firstFrame(); }));
   add(key("lastFrame", ID_LAST_FRAME, "Last frame", "End", [](C& c) { c.session.lastFrame(); }));
   add(key("togglePlayback", ID_TOGGLE_PLAYBACK, "Start or stop loop play", "Space",
-          [](C& c) { c.session.togglePlayback(steadyMs()); }));
+          [](C& c) { c.session.togglePlayback(platform::steadyMs()); }));
   add(key("nudgeLeft", ID_NUDGE_FIRST, "Move the subframe a pixel left", "Left", &nudge<-1, 0>));
   add(key("nudgeRight", ID_NUDGE_FIRST + 1, "Move the subframe a pixel right", "Right", &nudge<1, 0>));
   add(key("nudgeUp", ID_NUDGE_FIRST + 2, "Move the subframe a pixel up", "Up", &nudge<0, -1>));

@@ -9,6 +9,7 @@
 
 #include "format/atomic_file.h"
 #include "format/regular_file.h"
+#include "platform/user_folders.h"
 
 namespace qorl {
 
@@ -75,15 +76,7 @@ WindowPlace keepOnScreen(WindowPlace place, WindowPlace screen) {
 }
 
 std::string EditorSettings::defaultPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && home[0] ? home : "/") + "/.config";
-  }
-  return base + "/qorl/settings";
+  return platform::qorl_user_path(platform::UserFolder::config, "settings");
 }
 
 EditorSettings EditorSettings::load(const std::string& path, std::string* problem) {

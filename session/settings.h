@@ -37,7 +37,9 @@ class EditorSettings {
  public:
   static constexpr size_t kMaxRecentFiles = 9;
 
-  // The settings file's path from the environment (XDG_CONFIG_HOME, HOME).
+  // The settings file's path from the environment (XDG_CONFIG_HOME, HOME;
+  // platform/user_folders.h), or "" without either: nothing is read, and
+  // save() fails.
   static std::string defaultPath();
 
   // The settings in `path`. A missing file gives the defaults; a file that

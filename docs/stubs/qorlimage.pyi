@@ -1,8 +1,9 @@
 # Type stubs for `qorlimage`, pictures in and out for plugins (README:
 # "The module qorlimage"). Pixels are RGBA bytes with the bottom row first;
 # animations and frames count from 0. ValueError for bad arguments or
-# pictures, OSError for files that cannot be read or written, RuntimeError
-# when nothing can render.
+# pictures, sprite.SpriteError (a ValueError) for a damaged document, OSError
+# (with errno and filename) for files that cannot be read or written,
+# RuntimeError when nothing can render.
 import os
 from typing import Iterable, List, Optional, Tuple, Union
 

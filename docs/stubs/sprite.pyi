@@ -6,7 +6,8 @@ from typing import Any, Dict, List, Mapping, Tuple
 IMAGE_INDEX: int
 IMAGE_RGBA: int
 
-class SpriteError(Exception): ...
+class SpriteError(ValueError):
+    """A damaged or refused document, from any of the editor's modules."""
 
 class ListView(List[Any]):
     """A live list of the document: changes reach the document at once."""

@@ -3,7 +3,7 @@
 // one frame's time, however late single timer events come. For reference,
 // the same run times the ideal (4000 ms) and a plain repeating 40 ms wxTimer
 // counting 100 ticks, whose lateness adds up. Needs a display:
-//   xvfb-run -a build/bench/ui/bench_playback
+//   xvfb-run -a build/bench/editor/bench_playback
 #include <wx/evtloop.h>
 #include <wx/wx.h>
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/ui/bench_window.h"
+#include "bench/editor/bench_window.h"
 #include "session/command_ids.h"
 #include "editor/mainframe.h"
 #include "model/frame_timing.h"

@@ -5,7 +5,7 @@
 // the same step (an 11-row list rebuild plus a repaint request) as the
 // reference.
 //
-// Run under a display: xvfb-run -a build/bench/ui/bench_drag
+// Run under a display: xvfb-run -a build/bench/editor/bench_drag
 #include <benchmark/benchmark.h>
 #include <wx/glcanvas.h>
 #include <wx/listctrl.h>

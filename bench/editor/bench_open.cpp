@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "bench/ui/bench_window.h"
+#include "bench/editor/bench_window.h"
 #include "bench_documents.h"
 #include "editor/mainframe.h"
 #include "format/sprite_file.h"

@@ -6,7 +6,7 @@
 # processes: `qorl-sprite info` of the structure-heavy document as Python's
 # pickler writes it (memo-fetched keys) against a Python process running
 # pickle.loads, and of the pixel-heavy one against a plain read of the file.
-#   bench/sprite/run_sprite_bench.sh [BUILD_DIR]   (default: build)
+#   bench/format/run_sprite_bench.sh [BUILD_DIR]   (default: build)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -14,10 +14,10 @@ python=${PYTHON:-/usr/bin/python3.11}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/bench/sprite/sprite_file_bench" "$work" --benchmark_min_time=1 \
+"$build/bench/format/sprite_file_bench" "$work" --benchmark_min_time=1 \
   --benchmark_out="$work/cpp.json" --benchmark_out_format=json >&2
 "$python" "$here/pickle_bench.py" time "$work/pixel_heavy.sprite" "$work/structure_heavy.sprite" > "$work/py.json"
-"$build/bench/sprite/sprite_read_rss" "$work/pixel_heavy.sprite" > "$work/rss_cpp.txt"
+"$build/bench/format/sprite_read_rss" "$work/pixel_heavy.sprite" > "$work/rss_cpp.txt"
 "$python" "$here/pickle_bench.py" rss "$work/pixel_heavy.sprite" > "$work/rss_py.txt"
 
 "$python" - "$work" <<'PY'
@@ -58,5 +58,5 @@ PY
 
 "$python" "$here/memo_document.py" "$work/structure_memo.sprite"
 echo
-PYTHON="$python" "$python" "$here/info_bench.py" "$build/qorl-sprite" "$build/bench/sprite/read_whole_file" \
+PYTHON="$python" "$python" "$here/info_bench.py" "$build/qorl-sprite" "$build/bench/format/read_whole_file" \
   "$work/structure_memo.sprite" "$work/pixel_heavy.sprite"

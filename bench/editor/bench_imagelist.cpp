@@ -17,7 +17,7 @@
 // first change. So are the releases around the timings, finished with a
 // draw (the driver frees deleted textures at its next draw).
 //
-// Run under a display: xvfb-run -a build/bench/ui/bench_imagelist
+// Run under a display: xvfb-run -a build/bench/editor/bench_imagelist
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>
@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/ui/bench_window.h"
+#include "bench/editor/bench_window.h"
 #include "bench_documents.h"
 #include "editor/glcanvas.h"
 #include "editor/imagelist.h"
