@@ -120,7 +120,9 @@ std::string choice(const ParsedArgs& parsed, const std::string& name,
 
 SheetOptions sheetOptions(const ParsedArgs& parsed) {
   SheetOptions o;
-  const bool grid = choice(parsed, "--pack", {"maxrects", "grid"}) == "grid";
+  // --columns alone asks for the grid, as it did before packing came.
+  const bool grid = parsed.option("--pack") ? choice(parsed, "--pack", {"maxrects", "grid"}) == "grid"
+                                            : parsed.option("--columns").has_value();
   o.packing = grid ? SheetPacking::Grid : SheetPacking::MaxRects;
   for (const char* only : grid ? std::vector<const char*>{"--padding", "--extrude", "--power-of-two"}
                                : std::vector<const char*>{"--columns"}) {

@@ -171,6 +171,13 @@ class PictureCommands(unittest.TestCase):
                                "--size", "40x30", "--pack", "grid", "--columns", "1", "--zoom", "5")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_png(self.path("s.png"))[:2], (40, 90))
+        # --columns alone means the grid, as it did before packing came.
+        result = self.run_tool("sheet", document, "-o", self.path("c.png"), "--data", self.path("c.json"),
+                               "--size", "40x30", "--columns", "3", "--zoom", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_png(self.path("c.png"))[:2], (120, 30))
+        with open(self.path("c.json")) as f:
+            self.assertEqual({e["trimmed"] for e in json.load(f)["frames"].values()}, {False})
 
         result = self.run_tool("gif", document, "-o", self.path("a.gif"))
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -329,8 +336,8 @@ class PictureCommands(unittest.TestCase):
              "cannot write"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
               "--columns", "0"], 2, "--columns needs"),
-            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--columns", "2"], 2,
-             "--columns applies to --pack grid only"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "maxrects",
+              "--columns", "2"], 2, "--columns applies to --pack grid only"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
               "--extrude", "1"], 2, "--extrude applies to --pack maxrects only"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "spiral"], 2,
