@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/frame_options.h"
 #include "format/sprite_file.h"
+#include "pictures/animation_names.h"
 #include "pictures/picture_document.h"
 #include "pictures/picture_exports.h"
 
@@ -31,10 +32,21 @@ struct ParsedArgs {
       if (key == name) value = v;
     return value;
   }
+  // Every value of an option that may be repeated, in order.
+  std::vector<std::string> all(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& [key, v] : options)
+      if (key == name) values.push_back(v);
+    return values;
+  }
 };
 
+// Options that may be given more than once.
+const std::vector<std::string> kRepeatable = {"--anim"};
+
 ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, const Command& command,
-                     const std::vector<std::string>& switches = {}) {
+                     const std::vector<std::string>& switches = {},
+                     const std::vector<std::string>& repeatable = {}) {
   const std::string usage = std::string("usage: qorl-sprite ") + command.name + " " + command.arguments;
   ParsedArgs parsed;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -44,8 +56,9 @@ ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, co
       if (!isSwitch && std::find(known.begin(), known.end(), a) == known.end())
         throw UsageError("unknown option " + a + "\n" + usage);
       if (!isSwitch && i + 1 >= args.size()) throw UsageError(a + " needs a value\n" + usage);
+      const bool repeats = std::find(repeatable.begin(), repeatable.end(), a) != repeatable.end();
       for (const auto& [key, v] : parsed.options)
-        if (key == a) throw UsageError(a + " given twice\n" + usage);
+        if (key == a && !repeats) throw UsageError(a + " given twice\n" + usage);
       parsed.options.emplace_back(a, isSwitch ? std::string() : args[++i]);
     } else {
       parsed.positional.push_back(a);
@@ -67,20 +80,53 @@ void oneDocument(const ParsedArgs& parsed, const Command& command) {
                      command.arguments);
 }
 
-// --size, --zoom and --filter as given; FrameGeometry fills in what is left out.
-FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
-                              std::optional<int64_t> animation) {
-  std::optional<int> width, height;
-  std::optional<double> zoom;
-  if (const auto size = parsed.option("--size")) {
-    const FrameSize s = parseFrameSize(*size);
-    width = s.width;
-    height = s.height;
+// --scale, or --size and --zoom, and --filter, read and checked before the
+// document is; geometry() fills in what is left out from the document.
+class GeometryOptions {
+ public:
+  explicit GeometryOptions(const ParsedArgs& parsed) {
+    if (const auto size = parsed.option("--size")) size_ = parseFrameSize(*size);
+    if (const auto zoom = parsed.option("--zoom")) zoom_ = parseZoom(*zoom);
+    if (const auto scale = parsed.option("--scale")) {
+      if (size_ || zoom_) throw UsageError("--scale sets the size and zoom: leave out --size and --zoom");
+      scale_ = parseScale(*scale);
+    }
+    if (const auto filter = parsed.option("--filter")) filter_ = parseFilter(*filter);
   }
-  if (const auto z = parsed.option("--zoom")) zoom = parseZoom(*z);
-  FrameGeometry geometry = chooseGeometry(sprite, width, height, zoom, animation);
-  if (const auto filter = parsed.option("--filter")) geometry.filter = parseFilter(*filter);
-  return geometry;
+
+  FrameGeometry geometry(const Sprite& sprite, std::optional<int64_t> animation) const {
+    FrameGeometry geometry =
+        scale_ ? scaledFrames(sprite, *scale_, animation)
+               : chooseGeometry(sprite, size_ ? std::optional<int>(size_->width) : std::nullopt,
+                                size_ ? std::optional<int>(size_->height) : std::nullopt, zoom_, animation);
+    if (filter_) geometry.filter = *filter_;
+    return geometry;
+  }
+
+ private:
+  std::optional<FrameSize> size_;
+  std::optional<double> zoom_, scale_;
+  std::optional<TextureFilter> filter_;
+};
+
+// The animations --anim names (numbers from 1 or names), in order; a
+// UsageError-free CommandError for one the document lacks.
+std::vector<int64_t> animationOptions(const Sprite& sprite, const ParsedArgs& parsed,
+                                      const std::string& input) {
+  std::vector<int64_t> chosen;
+  for (const std::string& text : parsed.all("--anim")) {
+    const std::optional<int64_t> found = findAnimation(sprite, text);
+    if (!found) {
+      throw CommandError(
+          input + ": there is no animation " +
+          (text.find_first_not_of("0123456789") == std::string::npos ? text : "\"" + text + "\"") +
+          ": the document has " + std::to_string(sprite.animations().size()));
+    }
+    if (std::find(chosen.begin(), chosen.end(), *found) != chosen.end())
+      throw UsageError("--anim " + text + ": animation " + std::to_string(*found + 1) + " is given twice");
+    chosen.push_back(*found);
+  }
+  return chosen;
 }
 
 const char* plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
@@ -139,6 +185,7 @@ SheetOptions sheetOptions(const ParsedArgs& parsed) {
   o.maxSize = number("--max-size", 1, kMaxPictureSide, kMaxPictureSide);
   o.powerOfTwo = parsed.option("--power-of-two").has_value();
   o.format = choice(parsed, "--format", {"hash", "array"}) == "hash" ? AtlasFormat::Hash : AtlasFormat::Array;
+  o.keys = choice(parsed, "--keys", {"names", "index"}) == "index" ? AtlasKeys::Index : AtlasKeys::Names;
   return o;
 }
 
@@ -146,20 +193,23 @@ SheetOptions sheetOptions(const ParsedArgs& parsed) {
 
 int runSheet(const Args& args) {
   const Command& command = findCommand("sheet");
-  const ParsedArgs parsed = parseArgs(args,
-                                      {"-o", "--data", "--size", "--zoom", "--columns", "--pack", "--padding",
-                                       "--extrude", "--max-size", "--format", "--filter"},
-                                      command, {"--power-of-two"});
+  const ParsedArgs parsed =
+      parseArgs(args,
+                {"-o", "--data", "--size", "--zoom", "--scale", "--columns", "--pack", "--padding",
+                 "--extrude", "--max-size", "--format", "--filter", "--keys", "--anim"},
+                command, {"--power-of-two"}, kRepeatable);
   oneDocument(parsed, command);
   const std::string sheetPath = required(parsed, "-o", command),
                     atlasPath = required(parsed, "--data", command);
   if (formatForPath(sheetPath) != PictureFormat::Png)
     throw UsageError("the sheet is a PNG picture: name it .png, not " + sheetPath);
-  const SheetOptions options = sheetOptions(parsed);
+  SheetOptions options = sheetOptions(parsed);
+  const GeometryOptions geometryOptions(parsed);
   const std::string& input = parsed.positional[0];
   checkOutputs({sheetPath, atlasPath}, {input});
   const Sprite sprite = loadDocument(input);
-  const FrameGeometry geometry = geometryOptions(sprite, parsed, std::nullopt);
+  options.animations = animationOptions(sprite, parsed, input);
+  const FrameGeometry geometry = geometryOptions.geometry(sprite, std::nullopt);
   const SheetSummary sheet = exportSheet(sprite, sheetPath, atlasPath, geometry, options);
   if (options.packing == SheetPacking::Grid) {
     std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), sheet.frames,
@@ -176,20 +226,19 @@ int runSheet(const Args& args) {
 
 int runGif(const Args& args) {
   const Command& command = findCommand("gif");
-  const ParsedArgs parsed = parseArgs(args, {"-o", "--anim", "--size", "--zoom", "--filter"}, command);
+  const ParsedArgs parsed =
+      parseArgs(args, {"-o", "--anim", "--size", "--zoom", "--scale", "--filter"}, command);
   oneDocument(parsed, command);
   const std::string output = required(parsed, "-o", command);
-  const int64_t animation =
-      parsed.option("--anim") ? parseWholeNumber("--anim", *parsed.option("--anim"), 1, INT32_MAX) - 1 : 0;
+  const GeometryOptions geometryOptions(parsed);
   const std::string& input = parsed.positional[0];
   checkOutputs({output}, {input});
   const Sprite sprite = loadDocument(input);
   const std::vector<size_t> counts = frameCounts(sprite);
-  if (static_cast<uint64_t>(animation) >= counts.size()) {
-    throw CommandError(input + ": there is no animation " + std::to_string(animation + 1) +
-                       ": the document has " + std::to_string(counts.size()));
-  }
-  const FrameGeometry geometry = geometryOptions(sprite, parsed, animation);
+  const std::vector<int64_t> animations = animationOptions(sprite, parsed, input);
+  if (counts.empty()) throw CommandError(input + ": there is no animation 1: the document has 0");
+  const int64_t animation = animations.empty() ? 0 : animations.front();
+  const FrameGeometry geometry = geometryOptions.geometry(sprite, animation);
   exportGif(sprite, animation, output, geometry);
   const size_t n = counts[size_t(animation)];
   const std::vector<int> durations = frameDurations(sprite, animation);

@@ -79,7 +79,7 @@ class PictureCommands(unittest.TestCase):
         self.assertEqual((meta["app"], meta["image"], meta["format"], meta["scale"]),
                          ("qorl", "walk.png", "RGBA8888", "1"))
         self.assertEqual(meta["size"], {"w": width, "h": height})
-        self.assertEqual(meta["frameTags"], [{"name": "anim1", "from": 0, "to": 2, "direction": "forward"}])
+        self.assertEqual(meta["frameTags"], [{"name": "animation 1", "from": 0, "to": 2, "direction": "forward"}])
         self.assertEqual(list(atlas["frames"]), ["walk_a1_f1", "walk_a1_f2", "walk_a1_f3"])
         for (w, h, rgba), entry in zip(self.pictures, atlas["frames"].values()):
             rect = entry["frame"]
@@ -150,7 +150,7 @@ class PictureCommands(unittest.TestCase):
                     entries = list(atlas["frames"].items())
                 self.assertEqual([n for n, _ in entries], ["p_a1_f1", "p_a1_f2", "p_a1_f3", "p_a1_f4"])
                 self.assertEqual(atlas["meta"]["frameTags"],
-                                 [{"name": "anim1", "from": 0, "to": 3, "direction": "forward"}])
+                                 [{"name": "animation 1", "from": 0, "to": 3, "direction": "forward"}])
                 for (name, entry), cell in zip(entries, whole.values()):
                     self.assertEqual(set(entry), {"frame", "rotated", "trimmed", "spriteSourceSize", "sourceSize",
                                                   "duration"})
@@ -313,6 +313,135 @@ class PictureCommands(unittest.TestCase):
             self.assertEqual(result.returncode, 2, result.stderr)
             self.assertIn('--filter needs nearest or linear, not "cubic"', result.stderr)
         self.assertFalse(os.path.exists(self.path("bad.png")) or os.path.exists(self.path("bad.gif")))
+
+    def test_scale_draws_frames_at_that_many_times_actual_size(self):
+        """The largest picture is 16x12: it reaches 8.5 sprite pixels from
+        the origin (with the half pixel around it), so the side at scale S
+        is the even 2 * ceil(8.5 S). Sheets and `render` agree cell for
+        frame; a whole-number scale keeps pixels square, so scale 2 is scale
+        1 with every pixel doubled."""
+        document = self.imported()
+        rendered = {}
+        for scale, text, side in ((1, "1", 18), (2, "2", 34), (0.5, "0.5", 10)):
+            with self.subTest(scale=scale):
+                result = self.run_tool("sheet", document, "-o", self.path("s.png"), "--data", self.path("s.json"),
+                                       "--pack", "grid", "--columns", "3", "--scale", text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.path("s.json")) as f:
+                    self.assertEqual(json.load(f)["meta"]["scale"], text)
+                width, height, sheet = read_png(self.path("s.png"))
+                self.assertEqual((width, height), (3 * side, side))
+                for frame in (1, 2, 3):
+                    out = self.path("r.png")
+                    result = self.run_tool("render", document, "-o", out, "--frame", str(frame), "--scale", text)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    w, h, pixels = read_png(out)
+                    self.assertEqual((w, h), (side, side))
+                    self.assertEqual(pixels, crop(width, sheet, side * (frame - 1), 0, side, side), frame)
+                    rendered[scale, frame] = pixels
+                result = self.run_tool("gif", document, "-o", self.path("s.gif"), "--scale", text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(gif_blocks(self.path("s.gif"))["size"], (side, side))
+        for frame in (1, 2, 3):
+            single = rendered[1, frame]
+            doubled = b"".join(single[((y // 2) * 18 + x // 2) * 4:((y // 2) * 18 + x // 2) * 4 + 4]
+                               for y in range(36) for x in range(36))
+            self.assertEqual(rendered[2, frame], crop(36, doubled, 1, 1, 34, 34), frame)
+        # At scale 1 the frames are the actual-size pixels the default gives.
+        result = self.run_tool("render", document, "-o", self.path("d.png"), "--size", "18x18", "--zoom",
+                               repr(18 * 0.04 / (2 * math.tan(math.radians(22.5)))))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_png(self.path("d.png"))[2], rendered[1, 1])
+
+        for args, message in (
+                (["--scale", "2", "--zoom", "3"], "--scale sets the size and zoom"),
+                (["--scale", "2", "--size", "8x8"], "--scale sets the size and zoom"),
+                (["--scale", "0"], "--scale needs a number above 0"),
+                (["--scale", "-1"], "--scale needs a number above 0"),
+                (["--scale", "big"], "--scale needs a number above 0")):
+            for command in (["render", document, "-o", self.path("bad.png")],
+                            ["sheet", document, "-o", self.path("bad.png"), "--data", self.path("bad.json")],
+                            ["gif", document, "-o", self.path("bad.gif")]):
+                result = self.run_tool(*command, *args)
+                self.assertEqual(result.returncode, 2, (command, args, result.stderr))
+                self.assertIn(message, result.stderr)
+        result = self.run_tool("render", document, "-o", self.path("bad.png"), "--scale", "1000")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("at scale 1000 the frames need 17000 pixels a side", result.stderr)
+        self.assertFalse(any(name.startswith("bad") for name in os.listdir(self.work)))
+
+    def named(self, names):
+        """A document of three animations (the three pictures, the last two,
+        the first twice) with `animationNames` set to `names` (None: none)."""
+        doc = self.json_of(self.imported())
+        frames = doc["animations"][0]
+        doc["animations"] = [frames, frames[1:], [frames[0], frames[0]]]
+        if names is not None:
+            doc["animationNames"] = [{"$bytes": base64.b64encode(n.encode()).decode()} if isinstance(n, str) else n
+                                     for n in names]
+        with open(self.path("named.json"), "w") as f:
+            json.dump(doc, f)
+        result = self.run_tool("fromjson", self.path("named.json"), self.path("named.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.path("named.sprite")
+
+    def atlas(self, document, *options):
+        result = self.run_tool("sheet", document, "-o", self.path("n.png"), "--data", self.path("n.json"), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("n.json")) as f:
+            return json.load(f)
+
+    def test_atlases_name_animations_and_their_frames(self):
+        document = self.named(["walk", "run", "idle"])
+        for pack in ("grid", "maxrects"):
+            atlas = self.atlas(document, "--pack", pack)
+            keys = list(atlas["frames"])
+            self.assertEqual(keys, ["n_a1_f1", "n_a1_f2", "n_a1_f3", "n_a2_f1", "n_a2_f2", "n_a3_f1", "n_a3_f2"])
+            self.assertEqual(atlas["meta"]["frameTags"], [
+                {"name": "walk", "from": 0, "to": 2, "direction": "forward"},
+                {"name": "run", "from": 3, "to": 4, "direction": "forward"},
+                {"name": "idle", "from": 5, "to": 6, "direction": "forward"}])
+            # What PixiJS builds sheet.animations from: each tag's frames.
+            self.assertEqual(atlas["animations"], {tag["name"]: keys[tag["from"]:tag["to"] + 1]
+                                                   for tag in atlas["meta"]["frameTags"]})
+        atlas = self.atlas(document, "--keys", "index", "--format", "array")
+        self.assertEqual([e["filename"] for e in atlas["frames"]], [str(i) for i in range(7)])
+        self.assertEqual(atlas["animations"]["run"], ["3", "4"])
+        # --anim picks animations by name or number, in the order given.
+        for picks in (["--anim", "idle", "--anim", "walk"], ["--anim", "3", "--anim", "1"]):
+            atlas = self.atlas(document, "--keys", "index", *picks)
+            self.assertEqual(atlas["animations"], {"idle": ["0", "1"], "walk": ["2", "3", "4"]}, picks)
+            self.assertEqual([t["name"] for t in atlas["meta"]["frameTags"]], ["idle", "walk"])
+        result = self.run_tool("gif", document, "-o", self.path("run.gif"), "--anim", "run")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(gif_blocks(self.path("run.gif"))["frames"]), 2)
+
+        for args, status, message in (
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "jump"], 1,
+                 'there is no animation "jump": the document has 3'),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "4"], 1,
+                 "there is no animation 4"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "run",
+                  "--anim", "2"], 2, "is given twice"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--keys", "ids"], 2,
+                 "--keys needs names or index"),
+                (["gif", document, "-o", self.path("x.gif"), "--anim", "run", "--anim", "walk"], 2, "--anim given twice")):
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, status, (args, result.stderr))
+            self.assertIn(message, result.stderr, args)
+
+        # Names come from animationNames only when it fits: one non-empty
+        # text per animation; otherwise "animation N". A repeated name gets
+        # its number, so the atlas's map keeps every animation.
+        cases = [(None, ["animation 1", "animation 2", "animation 3"]),
+                 (["walk", "run"], ["animation 1", "animation 2", "animation 3"]),
+                 (["walk", "", 7], ["walk", "animation 2", "animation 3"]),
+                 (["same", "same", "other"], ["same", "same (2)", "other"])]
+        for names, expected in cases:
+            with self.subTest(names=names):
+                atlas = self.atlas(self.named(names))
+                self.assertEqual([t["name"] for t in atlas["meta"]["frameTags"]], expected)
+                self.assertEqual(list(atlas["animations"]), expected)
 
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
