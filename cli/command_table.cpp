@@ -26,6 +26,8 @@ const Command kCommands[] = {
      "[--pack maxrects|grid] [--padding N] [--extrude N] [--power-of-two] [--max-size N] "
      "[--format hash|array] [--keys names|index] [--columns N] [--filter nearest|linear]",
      "every frame on one PNG sheet, trimmed and packed, with a JSON atlas for game engines", true},
+    {"run", "SCRIPT.py [ARGS...]",
+     "runs a Python script with `sprite` and `qorlimage` (no editor, no display); its exit status", false},
     {"gif", "FILE -o OUT.gif [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear]",
      "one animation as a looping GIF", true},
 };
