@@ -28,8 +28,16 @@ const Command kCommands[] = {
      "every frame on one PNG sheet, trimmed and packed, with a JSON atlas for game engines", true},
     {"run", "SCRIPT.py [ARGS...]",
      "runs a Python script with `sprite` and `qorlimage` (no editor, no display); its exit status", false},
-    {"gif", "FILE -o OUT.gif [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear]",
-     "one animation as a looping GIF", true},
+    {"gif",
+     "FILE -o OUT.gif [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear] "
+     "[--matte RRGGBB]",
+     "one animation as a looping GIF (1-bit alpha)", true},
+    {"webp",
+     "FILE -o OUT.webp [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear] "
+     "[--quality Q]",
+     "one animation as a looping animated WebP with full alpha (lossless unless --quality)", true},
+    {"apng", "FILE -o OUT.png [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear]",
+     "one animation as a looping animated PNG with full alpha", true},
 };
 
 }  // namespace

@@ -74,5 +74,7 @@ int runThumbnail(const Args& args);
 int runImport(const Args& args);  // picture_commands.cpp
 int runSheet(const Args& args);
 int runGif(const Args& args);
+int runWebp(const Args& args);
+int runApng(const Args& args);
 
 }  // namespace qorl::cli

@@ -224,13 +224,34 @@ int runSheet(const Args& args) {
   return kExitOk;
 }
 
-int runGif(const Args& args) {
-  const Command& command = findCommand("gif");
-  const ParsedArgs parsed =
-      parseArgs(args, {"-o", "--anim", "--size", "--zoom", "--scale", "--filter"}, command);
+namespace {
+
+enum class AnimationFormat { Gif, Webp, Apng };
+
+// --matte RRGGBB (a leading '#' allowed).
+MatteColour parseMatte(const std::string& text) {
+  const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    throw UsageError("--matte needs a colour as six hexadecimal digits RRGGBB, not \"" + text + "\"");
+  const unsigned long value = std::stoul(digits, nullptr, 16);
+  return MatteColour{uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// gif, webp and apng: one animation, each frame its own duration.
+int exportAnimation(const Args& args, const char* name, AnimationFormat format) {
+  const Command& command = findCommand(name);
+  std::vector<std::string> known = {"-o", "--anim", "--size", "--zoom", "--scale", "--filter"};
+  if (format == AnimationFormat::Gif) known.push_back("--matte");
+  if (format == AnimationFormat::Webp) known.push_back("--quality");
+  const ParsedArgs parsed = parseArgs(args, known, command);
   oneDocument(parsed, command);
   const std::string output = required(parsed, "-o", command);
   const GeometryOptions geometryOptions(parsed);
+  std::optional<MatteColour> matte;
+  if (const auto text = parsed.option("--matte")) matte = parseMatte(*text);
+  WebpOptions webp;
+  if (const auto text = parsed.option("--quality"))
+    webp.quality = float(parseWholeNumber("--quality", *text, 0, 100));
   const std::string& input = parsed.positional[0];
   checkOutputs({output}, {input});
   const Sprite sprite = loadDocument(input);
@@ -239,7 +260,29 @@ int runGif(const Args& args) {
   if (counts.empty()) throw CommandError(input + ": there is no animation 1: the document has 0");
   const int64_t animation = animations.empty() ? 0 : animations.front();
   const FrameGeometry geometry = geometryOptions.geometry(sprite, animation);
-  exportGif(sprite, animation, output, geometry);
+  switch (format) {
+    case AnimationFormat::Gif: {
+      const ThresholdedPixels thresholded =
+          exportGif(sprite, animation, output, geometry, std::nullopt, matte);
+      if (thresholded.dropped + thresholded.madeSolid > 0) {
+        std::fprintf(
+            stderr,
+            "qorl-sprite gif: GIF keeps no partial alpha: %llu partly transparent %s dropped (alpha "
+            "below 128), %llu made solid%s\n",
+            static_cast<unsigned long long>(thresholded.dropped),
+            plural(thresholded.dropped, "pixel", "pixels"),
+            static_cast<unsigned long long>(thresholded.madeSolid),
+            matte ? " (blended over the matte first)" : "; --matte RRGGBB blends them over a colour first");
+      }
+      break;
+    }
+    case AnimationFormat::Webp:
+      exportWebp(sprite, animation, output, geometry, webp);
+      break;
+    case AnimationFormat::Apng:
+      exportApng(sprite, animation, output, geometry);
+      break;
+  }
   const size_t n = counts[size_t(animation)];
   const std::vector<int> durations = frameDurations(sprite, animation);
   const bool even =
@@ -252,5 +295,11 @@ int runGif(const Args& args) {
       (even ? std::to_string(durations.at(0)) + " ms each" : std::to_string(total) + " ms in all").c_str());
   return kExitOk;
 }
+
+}  // namespace
+
+int runGif(const Args& args) { return exportAnimation(args, "gif", AnimationFormat::Gif); }
+int runWebp(const Args& args) { return exportAnimation(args, "webp", AnimationFormat::Webp); }
+int runApng(const Args& args) { return exportAnimation(args, "apng", AnimationFormat::Apng); }
 
 }  // namespace qorl::cli

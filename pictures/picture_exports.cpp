@@ -6,6 +6,7 @@
 
 #include "model/frame_timing.h"
 #include "pictures/animated_gif.h"
+#include "pictures/animated_png.h"
 #include "pictures/animation_names.h"
 
 namespace qorl::pictures {
@@ -183,12 +184,37 @@ SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, con
   return summary;
 }
 
-void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
-               const FrameGeometry& geometry, std::optional<int> delayMs) {
-  const std::vector<Picture> frames = renderFrames(sprite, geometry, animation);
+namespace {
+
+std::vector<Picture> animationFrames(const Sprite& sprite, int64_t animation, const FrameGeometry& geometry) {
+  std::vector<Picture> frames = renderFrames(sprite, geometry, animation);
   if (frames.empty()) throw PictureError("animation " + std::to_string(animation + 1) + " has no frames");
+  return frames;
+}
+
+}  // namespace
+
+ThresholdedPixels exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+                            const FrameGeometry& geometry, std::optional<int> delayMs,
+                            std::optional<MatteColour> matte) {
+  std::vector<Picture> frames = animationFrames(sprite, animation, geometry);
+  const ThresholdedPixels thresholded = countThresholded(frames);
+  if (matte) blendOverMatte(frames, *matte);
   saveAnimatedGif(path, frames,
                   delayMs ? std::vector<int>(frames.size(), *delayMs) : frameDurations(sprite, animation));
+  return thresholded;
+}
+
+void exportWebp(const Sprite& sprite, int64_t animation, const std::string& path,
+                const FrameGeometry& geometry, const WebpOptions& options) {
+  const std::vector<Picture> frames = animationFrames(sprite, animation, geometry);
+  replaceFile(path, encodeAnimatedWebp(frames, frameDurations(sprite, animation), options));
+}
+
+void exportApng(const Sprite& sprite, int64_t animation, const std::string& path,
+                const FrameGeometry& geometry) {
+  const std::vector<Picture> frames = animationFrames(sprite, animation, geometry);
+  replaceFile(path, encodeAnimatedPng(frames, frameDurations(sprite, animation)));
 }
 
 }  // namespace qorl::pictures

@@ -443,6 +443,100 @@ class PictureCommands(unittest.TestCase):
                 self.assertEqual([t["name"] for t in atlas["meta"]["frameTags"]], expected)
                 self.assertEqual(list(atlas["animations"]), expected)
 
+    def test_webp_and_apng_keep_every_frame_duration_and_alpha(self):
+        """Pillow reads them back: the frames as drawn (alpha 0..255 exact),
+        their own durations, looping forever. The WebP comes back in through
+        `import` and qorlimage.load_frames the same."""
+        from PIL import Image
+        timed = self.with_durations(self.imported(), [30, None, 1234])
+        drawn = list(self.grid_cells(timed).values())
+        self.assertTrue(any(0 < a < 255 for a in drawn[0][3::4]), "partly transparent pixels to keep")
+        for command, name in (("webp", "a.webp"), ("apng", "a.png")):
+            with self.subTest(command=command):
+                result = self.run_tool(command, timed, "-o", self.path(name))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("3 frames of 18x18 pixels, 1364 ms in all", result.stdout)
+                with Image.open(self.path(name)) as image:
+                    self.assertEqual((image.format, image.size, image.n_frames), (command.upper().replace("APNG", "PNG"), (18, 18), 3))
+                    self.assertEqual(image.info.get("loop"), 0)
+                    for frame, expected in enumerate(drawn):
+                        image.seek(frame)
+                        self.assertEqual(image.convert("RGBA").tobytes(), expected, (command, frame))
+                        self.assertEqual(image.info["duration"], [30, 100, 1234][frame])
+
+        result = self.run_tool("import", self.path("a.webp"), "-o", self.path("back.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 images, 1 animation of 3 frames", result.stdout)
+        back = self.json_of(self.path("back.sprite"))
+        self.assertEqual([f.get("duration", "none") for f in back["animations"][0]], [30, "none", 1234])
+        for frame, expected in enumerate(drawn):
+            width, height, pixels = back["rgbaImages"][frame]["$tuple"]
+            self.assertEqual(base64.b64decode(pixels["$bytes"]), bottom_first(18, 18, expected), frame)
+        script = ("import qorlimage, sys\n"
+                  "print([(w, h, len(p), d) for w, h, p, d in qorlimage.load_frames(sys.argv[1])])\n")
+        result = subprocess.run([sys.executable, "-c", script, self.path("a.webp")], cwd=BUILD_DIR,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip(), str([(18, 18, 18 * 18 * 4, d) for d in (30, 100, 1234)]))
+
+        # Lossy at a quality (VP8 frames with an alpha plane), else lossless (VP8L).
+        result = self.run_tool("webp", timed, "-o", self.path("q.webp"), "--quality", "50", "--scale", "4")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.run_tool("webp", timed, "-o", self.path("l.webp"), "--scale", "4")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, lossy in (("q.webp", True), ("l.webp", False)):
+            with open(self.path(name), "rb") as f:
+                data = f.read()
+            self.assertEqual((b"VP8 " in data, b"ALPH" in data, b"VP8L" in data), (lossy, lossy, not lossy), name)
+        with Image.open(self.path("q.webp")) as image:
+            self.assertEqual((image.size, image.n_frames), ((68, 68), 3))
+            self.assertEqual(image.convert("RGBA").getextrema()[3][0], 0, "transparent pixels stay")
+
+        with open(self.path("l.webp"), "rb") as f:
+            whole = f.read()
+        for name, data, message in (("cut.webp", whole[:len(whole) // 2], "cut.webp: not a WebP picture"),
+                                    ("junk.webp", b"RIFF\x20\x00\x00\x00WEBPVP8X" + bytes(24), "junk.webp: ")):
+            with open(self.path(name), "wb") as f:
+                f.write(data)
+            result = self.run_tool("import", self.path(name), "-o", self.path("x.sprite"))
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn(message, result.stderr)
+        for args, message in ((["webp", timed, "-o", self.path("x.webp"), "--quality", "101"], "--quality needs"),
+                              (["apng", timed, "-o", self.path("x.png"), "--quality", "50"], "unknown option --quality"),
+                              (["webp", timed, "-o", self.path("x.webp"), "--matte", "ffffff"], "unknown option --matte")):
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn(message, result.stderr)
+        self.assertFalse(os.path.exists(self.path("x.sprite")) or os.path.exists(self.path("x.webp")))
+
+    def test_gif_says_what_the_alpha_threshold_did_and_matte_blends_first(self):
+        """Blue at alpha 200 turns solid, red at 40 vanishes: the GIF says so
+        on standard error. Over a white matte the blue is first blended
+        towards white; an opaque pixel and a clear one stay as they were."""
+        from PIL import Image
+        write_png(self.path("edge.png"), 4, 1, bytes((0, 0, 255, 200, 255, 0, 0, 40, 0, 255, 0, 255, 0, 0, 0, 0)))
+        document = self.path("edge.sprite")
+        result = self.run_tool("import", self.path("edge.png"), "-o", document)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [([], (0, 0, 255), "GIF keeps no partial alpha: 1 partly transparent pixel dropped (alpha below 128), "
+                                   "1 made solid; --matte RRGGBB blends them over a colour first"),
+                 (["--matte", "ffffff"], (55, 55, 255), "1 made solid (blended over the matte first)"),
+                 (["--matte", "#000000"], (0, 0, 200), "1 made solid (blended over the matte first)")]
+        for options, blue, message in cases:
+            with self.subTest(options=options):
+                result = self.run_tool("gif", document, "-o", self.path("e.gif"), "--scale", "1", *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                with Image.open(self.path("e.gif")) as image:
+                    row = image.convert("RGBA").tobytes()[(image.height // 2) * image.width * 4:]
+                    left = (image.width // 2 - 2) * 4
+                    self.assertEqual([tuple(row[left + 4 * i:left + 4 * i + 4]) for i in range(4)],
+                                     [blue + (255,), (0, 0, 0, 0), (0, 255, 0, 255), (0, 0, 0, 0)])
+        result = self.run_tool("gif", document, "-o", self.path("x.gif"), "--matte", "white")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn('--matte needs a colour as six hexadecimal digits RRGGBB, not "white"', result.stderr)
+
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
         with open(self.path("cut.png"), "wb") as f, open(self.paths[0], "rb") as whole:
