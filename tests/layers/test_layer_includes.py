@@ -3,7 +3,7 @@
 The rules are read from the layer table in README.md (its "### Layers"
 section): one row per folder, whose "may use" cell names the folders
 (`model/`) and outside libraries (OpenGL, wxWidgets, Python, zlib, libpng,
-giflib) that the folder's code may include. A folder may always include its own files.
+giflib, libwebp) that the folder's code may include. A folder may always include its own files.
 
     test_layer_includes.py SOURCE_DIR
 """
@@ -21,6 +21,7 @@ EXTERNAL_PREFIXES = {
     "zlib": ("zlib.h",),
     "libpng": ("png.h",),
     "giflib": ("gif_lib.h",),
+    "libwebp": ("webp/",),
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
