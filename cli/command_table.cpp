@@ -24,7 +24,8 @@ const Command kCommands[] = {
     {"sheet",
      "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--scale S] [--anim N|NAME]... "
      "[--pack maxrects|grid] [--padding N] [--extrude N] [--power-of-two] [--max-size N] "
-     "[--format hash|array] [--keys names|index] [--columns N] [--filter nearest|linear]",
+     "[--format hash|array|libgdx] [--keys names|index] [--godot OUT.tres] [--columns N] "
+     "[--filter nearest|linear]",
      "every frame on one PNG sheet, trimmed and packed, with a JSON atlas for game engines", true},
     {"run", "SCRIPT.py [ARGS...]",
      "runs a Python script with `sprite` and `qorlimage` (no editor, no display); its exit status", false},

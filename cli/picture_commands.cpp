@@ -184,7 +184,14 @@ SheetOptions sheetOptions(const ParsedArgs& parsed) {
   o.extrude = number("--extrude", 0, kMaxExtrude, 0);
   o.maxSize = number("--max-size", 1, kMaxPictureSide, kMaxPictureSide);
   o.powerOfTwo = parsed.option("--power-of-two").has_value();
-  o.format = choice(parsed, "--format", {"hash", "array"}) == "hash" ? AtlasFormat::Hash : AtlasFormat::Array;
+  const std::string format = choice(parsed, "--format", {"hash", "array", "libgdx"});
+  o.format = format == "hash"    ? AtlasFormat::Hash
+             : format == "array" ? AtlasFormat::Array
+                                 : AtlasFormat::Libgdx;
+  if (o.format == AtlasFormat::Libgdx && parsed.option("--keys"))
+    throw UsageError(
+        "--keys names the frames of a JSON atlas; a libgdx atlas names them after their animations");
+  if (const auto godot = parsed.option("--godot")) o.godotPath = *godot;
   o.keys = choice(parsed, "--keys", {"names", "index"}) == "index" ? AtlasKeys::Index : AtlasKeys::Names;
   return o;
 }
@@ -196,7 +203,7 @@ int runSheet(const Args& args) {
   const ParsedArgs parsed =
       parseArgs(args,
                 {"-o", "--data", "--size", "--zoom", "--scale", "--columns", "--pack", "--padding",
-                 "--extrude", "--max-size", "--format", "--filter", "--keys", "--anim"},
+                 "--extrude", "--max-size", "--format", "--filter", "--keys", "--godot", "--anim"},
                 command, {"--power-of-two"}, kRepeatable);
   oneDocument(parsed, command);
   const std::string sheetPath = required(parsed, "-o", command),
@@ -206,7 +213,9 @@ int runSheet(const Args& args) {
   SheetOptions options = sheetOptions(parsed);
   const GeometryOptions geometryOptions(parsed);
   const std::string& input = parsed.positional[0];
-  checkOutputs({sheetPath, atlasPath}, {input});
+  checkOutputs(options.godotPath.empty() ? std::vector<std::string>{sheetPath, atlasPath}
+                                         : std::vector<std::string>{sheetPath, atlasPath, options.godotPath},
+               {input});
   const Sprite sprite = loadDocument(input);
   options.animations = animationOptions(sprite, parsed, input);
   const FrameGeometry geometry = geometryOptions.geometry(sprite, std::nullopt);

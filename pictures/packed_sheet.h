@@ -31,6 +31,8 @@ struct SheetOptions {
   // The animations on the sheet (from 0), in this order; empty: all of them
   // in the document's order.
   std::vector<int64_t> animations;
+  // Where to write a Godot 4 SpriteFrames resource as well; none when empty.
+  std::string godotPath;
 };
 
 constexpr int kMaxPadding = 256;

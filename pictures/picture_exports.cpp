@@ -8,6 +8,7 @@
 #include "pictures/animated_gif.h"
 #include "pictures/animated_png.h"
 #include "pictures/animation_names.h"
+#include "pictures/engine_atlases.h"
 
 namespace qorl::pictures {
 
@@ -115,7 +116,9 @@ std::vector<int64_t> chosenAnimations(const std::vector<size_t>& counts, const s
 
 SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, const std::string& atlasPath,
                          const FrameGeometry& geometry, const SheetOptions& options) {
-  checkOutputs({sheetPath, atlasPath}, {});
+  checkOutputs(options.godotPath.empty() ? std::vector<std::string>{sheetPath, atlasPath}
+                                         : std::vector<std::string>{sheetPath, atlasPath, options.godotPath},
+               {});
   checkSheetOptions(options);
   const std::vector<size_t> counts = frameCounts(sprite);
   const std::vector<int64_t> chosen = chosenAnimations(counts, options.animations);
@@ -178,9 +181,20 @@ SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, con
   const fs::path atlasFolder = fs::absolute(fs::path(atlasPath)).parent_path();
   fs::path image = fs::absolute(fs::path(sheetPath)).lexically_relative(atlasFolder);
   if (image.empty()) image = fs::path(sheetPath).filename();
-  const std::string atlas = atlasJson(frames, animations, sheet.width, sheet.height, image.string(),
-                                      options.format, scaleText(geometry.scale));
-  replaceFiles({{sheetPath, encodePicture(sheet, PictureFormat::Png)}, {atlasPath, atlas}});
+  const std::string atlas =
+      options.format == AtlasFormat::Libgdx
+          ? libgdxAtlas(frames, animations, image.string(), sheet.width, sheet.height, geometry.filter)
+          : atlasJson(frames, animations, sheet.width, sheet.height, image.string(), options.format,
+                      scaleText(geometry.scale));
+  std::vector<std::pair<std::string, std::string>> files = {
+      {sheetPath, encodePicture(sheet, PictureFormat::Png)}, {atlasPath, atlas}};
+  if (!options.godotPath.empty()) {
+    const fs::path resourceFolder = fs::absolute(fs::path(options.godotPath)).parent_path();
+    fs::path texture = fs::absolute(fs::path(sheetPath)).lexically_relative(resourceFolder);
+    if (texture.empty()) texture = fs::path(sheetPath).filename();
+    files.emplace_back(options.godotPath, godotSpriteFrames(frames, animations, texture.generic_string()));
+  }
+  replaceFiles(files);
   return summary;
 }
 

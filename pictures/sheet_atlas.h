@@ -28,7 +28,8 @@ namespace qorl::pictures {
 // How long a frame without a duration of its own is shown.
 constexpr int kFrameDurationMs = 100;
 
-enum class AtlasFormat { Hash, Array };
+// The JSON layouts, or a libGDX/Spine .atlas text (engine_atlases.h).
+enum class AtlasFormat { Hash, Array, Libgdx };
 
 // How frames are keyed: NAME_aA_fF (frameName), or "0", "1", ... in the
 // sheet's order (as Phaser's loaders look them up).

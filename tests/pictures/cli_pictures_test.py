@@ -7,6 +7,7 @@ import base64
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +32,121 @@ def next_power_of_two(n):
     while p < n:
         p *= 2
     return p
+
+
+def placed(block, w, h, x, y, whole_w, whole_h):
+    """Top-first pixels: the w x h block at (x, y) of a transparent picture."""
+    out = bytearray(whole_w * whole_h * 4)
+    for row in range(h):
+        at = ((y + row) * whole_w + x) * 4
+        out[at:at + w * 4] = block[row * w * 4:(row + 1) * w * 4]
+    return bytes(out)
+
+
+def parse_godot_value(text, at=0):
+    """(value, next position) of one Godot 4 text value: numbers, strings,
+    &"string names" as ("&", text), true/false, [arrays], {dictionaries} and
+    Constructor(arguments) as (name, [arguments])."""
+    def skip(i):
+        while i < len(text) and text[i] in " \t\n,":
+            i += 1
+        return i
+    at = skip(at)
+    c = text[at]
+    if c == "&":
+        value, at = parse_godot_value(text, at + 1)
+        return ("&", value), at
+    if c == '"':
+        out, at = "", at + 1
+        while text[at] != '"':
+            if text[at] == "\\":
+                at += 1
+                out += {"n": "\n"}.get(text[at], text[at])
+            else:
+                out += text[at]
+            at += 1
+        return out, at + 1
+    if c in "[{(":
+        close, items, at = {"[": "]", "{": "}", "(": ")"}[c], [], at + 1
+        while True:
+            at = skip(at)
+            if text[at] == close:
+                return (dict(items) if c == "{" else items), at + 1
+            value, at = parse_godot_value(text, at)
+            if c == "{":
+                at = skip(at)
+                assert text[at] == ":", text[at:at + 20]
+                item, at = parse_godot_value(text, at + 1)
+                value = (value, item)
+            items.append(value)
+    end = at
+    while end < len(text) and (text[end].isalnum() or text[end] in "_.-+"):
+        end += 1
+    word = text[at:end]
+    if end < len(text) and text[end] == "(":
+        arguments, at = parse_godot_value(text, end)
+        return (word, arguments), at
+    if word in ("true", "false"):
+        return word == "true", end
+    assert re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", word), word
+    return (float(word) if "." in word else int(word)), end
+
+
+def parse_tres(text):
+    """[(section kind, {attribute: value}, {property: value}), ...] of a
+    Godot text resource."""
+    sections, at = [], 0
+    while at < len(text):
+        if text[at] in " \n":
+            at += 1
+            continue
+        assert text[at] == "[", text[at:at + 40]
+        end = text.index("]", at)
+        words = text[at + 1:end].split(" ", 1)
+        attributes, rest = {}, words[1] if len(words) > 1 else ""
+        while rest.strip():
+            key, rest = rest.strip().split("=", 1)
+            value, used = parse_godot_value(rest)
+            attributes[key] = value
+            rest = rest[used:]
+        properties, at = {}, end + 1
+        while True:
+            while at < len(text) and text[at] == "\n":
+                at += 1
+            if at >= len(text) or text[at] == "[":
+                break
+            key, _ = text[at:].split(" = ", 1)
+            value, at = parse_godot_value(text, at + len(key) + 3)
+            properties[key] = value
+        sections.append((words[0], attributes, properties))
+    return sections
+
+
+def parse_libgdx_atlas(text):
+    """(page, regions) of a one-page libGDX/Spine .atlas: the page's name and
+    fields, each region's name and fields (values split at commas, numbers
+    as ints)."""
+    lines = text.split("\n")
+    assert lines[0] == "", "a blank line opens each page"
+    def fields(line):
+        key, value = line.strip().split(":", 1)
+        parts = [p.strip() for p in value.split(",")]
+        return key, [int(p) if p.lstrip("-").isdigit() else p for p in parts]
+    page, at = {"name": lines[1]}, 2
+    while at < len(lines) and ":" in lines[at] and not lines[at].startswith(" "):
+        key, value = fields(lines[at])
+        page[key] = value
+        at += 1
+    regions = []
+    for line in lines[at:]:
+        if not line:
+            continue
+        if line.startswith("  "):
+            key, value = fields(line)
+            regions[-1][key] = value
+        else:
+            regions.append({"name": line})
+    return page, regions
 
 
 class PictureCommands(unittest.TestCase):
@@ -370,12 +486,16 @@ class PictureCommands(unittest.TestCase):
         self.assertIn("at scale 1000 the frames need 17000 pixels a side", result.stderr)
         self.assertFalse(any(name.startswith("bad") for name in os.listdir(self.work)))
 
-    def named(self, names):
+    def named(self, names, durations=(None, None, None)):
         """A document of three animations (the three pictures, the last two,
-        the first twice) with `animationNames` set to `names` (None: none)."""
+        the first twice) with `animationNames` set to `names` (None: none)
+        and the first animation's frames lasting `durations`."""
         doc = self.json_of(self.imported())
         frames = doc["animations"][0]
-        doc["animations"] = [frames, frames[1:], [frames[0], frames[0]]]
+        doc["animations"] = [[dict(f) for f in frames], frames[1:], [frames[0], frames[0]]]
+        for frame, duration in zip(doc["animations"][0], durations):
+            if duration is not None:
+                frame["duration"] = duration
         if names is not None:
             doc["animationNames"] = [{"$bytes": base64.b64encode(n.encode()).decode()} if isinstance(n, str) else n
                                      for n in names]
@@ -536,6 +656,64 @@ class PictureCommands(unittest.TestCase):
         result = self.run_tool("gif", document, "-o", self.path("x.gif"), "--matte", "white")
         self.assertEqual(result.returncode, 2, result.stderr)
         self.assertIn('--matte needs a colour as six hexadecimal digits RRGGBB, not "white"', result.stderr)
+
+    def test_godot_and_libgdx_files_give_back_every_frame_by_animation(self):
+        """Read back by small parsers of their grammars: each animation by
+        name, each frame's region placed in its whole frame gives the frame
+        as drawn (trimmed by maxrects), in order, with its timing."""
+        document = self.named(["walk", "run", "idle"], (50, 100, 150))
+        cells = list(self.grid_cells(document).values())
+        by_animation = {"walk": cells[0:3], "run": cells[3:5], "idle": cells[5:7]}
+        os.mkdir(self.path("godot"))
+        result = self.run_tool("sheet", document, "-o", self.path("p.png"), "--data", self.path("p.json"),
+                               "--godot", self.path("godot/p.tres"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, _, sheet = read_png(self.path("p.png"))
+        with open(self.path("godot/p.tres")) as f:
+            sections = parse_tres(f.read())
+        header, ext = sections[0], sections[1]
+        self.assertEqual((header[0], header[1]["type"], header[1]["format"]), ("gd_resource", "SpriteFrames", 3))
+        self.assertEqual(header[1]["load_steps"], len(sections) - 1)
+        self.assertEqual((ext[0], ext[1]["type"], ext[1]["path"]), ("ext_resource", "Texture2D", "../p.png"))
+        textures = {attrs["id"]: props for kind, attrs, props in sections if kind == "sub_resource"}
+        animations = sections[-1][2]["animations"]
+        self.assertEqual([(a["name"], a["loop"], a["speed"]) for a in animations],
+                         [(("&", "walk"), True, 20.0), (("&", "run"), True, 10.0), (("&", "idle"), True, 10.0)])
+        self.assertEqual([f["duration"] for f in animations[0]["frames"]], [1.0, 2.0, 3.0])
+        trimmed = 0
+        for animation in animations:
+            for frame, expected in zip(animation["frames"], by_animation[animation["name"][1]], strict=True):
+                texture = textures[frame["texture"][1][0]]
+                self.assertEqual(texture["atlas"], ("ExtResource", ["1_sheet"]))
+                x, y, w, h = texture["region"][1]
+                mx, my, mw, mh = texture.get("margin", ("Rect2", [0, 0, 0, 0]))[1]
+                trimmed += "margin" in texture
+                self.assertEqual(placed(crop(width, sheet, x, y, w, h), w, h, mx, my, w + mw, h + mh), expected)
+        self.assertGreater(trimmed, 0, "maxrects trims, and the margins put frames back")
+
+        result = self.run_tool("sheet", document, "-o", self.path("g.png"), "--data", self.path("g.atlas"),
+                               "--format", "libgdx", "--scale", "1", "--pack", "grid")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, height, sheet = read_png(self.path("g.png"))
+        with open(self.path("g.atlas")) as f:
+            page, regions = parse_libgdx_atlas(f.read())
+        self.assertEqual(page, {"name": "g.png", "size": [width, height], "format": ["RGBA8888"],
+                                "filter": ["Nearest", "Nearest"], "repeat": ["none"]})
+        self.assertEqual([(r["name"], r["index"]) for r in regions],
+                         [("walk", [0]), ("walk", [1]), ("walk", [2]), ("run", [0]), ("run", [1]),
+                          ("idle", [0]), ("idle", [1])])
+        for region in regions:
+            (x, y), (w, h), (ow, oh), (ox, oy) = region["xy"], region["size"], region["orig"], region["offset"]
+            self.assertEqual(region["rotate"], ["false"])
+            # Offsets count from the whole frame's bottom-left corner.
+            self.assertEqual(placed(crop(width, sheet, x, y, w, h), w, h, ox, oh - oy - h, ow, oh),
+                             by_animation[region["name"]][region["index"][0]])
+        for args, message in ((["--format", "libgdx", "--keys", "index"], "--keys names the frames of a JSON atlas"),
+                              (["--godot", self.path("p.png")], "given for two outputs")):
+            result = self.run_tool("sheet", document, "-o", self.path("p.png"), "--data", self.path("x.atlas"), *args)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(message, result.stderr)
+        self.assertFalse(os.path.exists(self.path("x.atlas")))
 
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
