@@ -110,11 +110,14 @@ class GeometryOptions {
 };
 
 // The animations --anim names (numbers from 1 or names), in order; a
-// UsageError-free CommandError for one the document lacks.
+// UsageError for a number below 1, CommandError for one the document lacks.
 std::vector<int64_t> animationOptions(const Sprite& sprite, const ParsedArgs& parsed,
                                       const std::string& input) {
   std::vector<int64_t> chosen;
   for (const std::string& text : parsed.all("--anim")) {
+    // A number counts from 1; anything else is an animation's name.
+    if (!text.empty() && text.find_first_not_of("-+0123456789") == std::string::npos)
+      parseWholeNumber("--anim", text, 1, INT64_MAX);
     const std::optional<int64_t> found = findAnimation(sprite, text);
     if (!found) {
       throw CommandError(

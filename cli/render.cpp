@@ -64,6 +64,9 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--anim") {
       o.anim = value();
       o.animGiven = true;
+      // A number counts from 1; anything else is an animation's name.
+      if (!o.anim.empty() && o.anim.find_first_not_of("-+0123456789") == std::string::npos)
+        parseWholeNumber(a, o.anim, 1, INT64_MAX);
     } else if (a == "--frame") {
       o.frame = parseWholeNumber(a, value(), 1, INT64_MAX);
       o.frameGiven = true;

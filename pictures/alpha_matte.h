@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "pictures/gif_frame_plan.h"
 #include "pictures/picture_io.h"
 
 namespace qorl::pictures {
-
-// The alpha from which a GIF pixel is opaque.
-constexpr int kGifAlphaThreshold = 128;
 
 struct MatteColour {
   uint8_t red = 0, green = 0, blue = 0;

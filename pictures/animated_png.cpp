@@ -3,10 +3,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 
 #include "pictures/animation_frames.h"
+#include "pictures/pixel_rect.h"
 
 namespace qorl::pictures {
 
@@ -77,15 +80,51 @@ std::vector<Chunk> chunksOf(const std::string& png) {
   return chunks;
 }
 
+// Where frame `k` differs from the one before, from the top-left corner;
+// the whole frame for the first. A frame like the one before keeps one
+// pixel (a frame must have one).
+PixelRect changedRect(const std::vector<Picture>& frames, size_t k) {
+  const Picture& frame = frames[k];
+  if (k == 0) return {0, 0, frame.width, frame.height};
+  const Picture& before = frames[k - 1];
+  int left = frame.width, top = frame.height, right = -1, bottom = -1;
+  const size_t stride = size_t(frame.width) * 4;
+  for (int row = 0; row < frame.height; ++row) {  // stored bottom row first
+    const char* a = frame.rgba.data() + size_t(row) * stride;
+    const char* b = before.rgba.data() + size_t(row) * stride;
+    if (std::memcmp(a, b, stride) == 0) continue;
+    const int y = frame.height - 1 - row;
+    top = std::min(top, y), bottom = std::max(bottom, y);
+    for (int x = 0; x < frame.width; ++x)
+      if (std::memcmp(a + size_t(x) * 4, b + size_t(x) * 4, 4) != 0)
+        left = std::min(left, x), right = std::max(right, x);
+  }
+  if (right < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The rectangle's pixels (from the top-left corner) as a picture of its own.
+Picture cut(const Picture& frame, const PixelRect& r) {
+  Picture part{r.w, r.h, std::string(size_t(r.w) * size_t(r.h) * 4, '\0')};
+  for (int row = 0; row < r.h; ++row) {  // bottom rows first in both
+    const int sourceRow = frame.height - (r.y + r.h) + row;
+    std::memcpy(part.rgba.data() + size_t(row) * size_t(r.w) * 4,
+                frame.rgba.data() + (size_t(sourceRow) * size_t(frame.width) + size_t(r.x)) * 4,
+                size_t(r.w) * 4);
+  }
+  return part;
+}
+
 }  // namespace
 
 std::string encodeAnimatedPng(const std::vector<Picture>& frames, const std::vector<int>& durationsMs) {
   checkAnimationFrames(frames, durationsMs, "an animated PNG", 1, 65535);
-  const uint32_t width = uint32_t(frames[0].width), height = uint32_t(frames[0].height);
   std::string out = "\x89PNG\r\n\x1a\n";
   uint32_t sequence = 0;
   for (size_t k = 0; k < frames.size(); ++k) {
-    const std::vector<Chunk> chunks = chunksOf(rgbaPng(frames[k]));
+    // Only what changed: the canvas keeps the frame before around it.
+    const PixelRect changed = changedRect(frames, k);
+    const std::vector<Chunk> chunks = chunksOf(rgbaPng(k == 0 ? frames[0] : cut(frames[k], changed)));
     if (k == 0) {
       putChunk(out, "IHDR", chunks.at(0).data);
       std::string control;
@@ -95,13 +134,13 @@ std::string encodeAnimatedPng(const std::vector<Picture>& frames, const std::vec
     }
     std::string frameControl;
     putUint32(frameControl, sequence++);
-    putUint32(frameControl, width);
-    putUint32(frameControl, height);
-    putUint32(frameControl, 0);  // x offset
-    putUint32(frameControl, 0);  // y offset
+    putUint32(frameControl, uint32_t(changed.w));
+    putUint32(frameControl, uint32_t(changed.h));
+    putUint32(frameControl, uint32_t(changed.x));
+    putUint32(frameControl, uint32_t(changed.y));
     putUint16(frameControl, uint16_t(durationsMs[k]));
     putUint16(frameControl, 1000);  // the duration counts milliseconds
-    frameControl += char(0);        // dispose: none
+    frameControl += char(0);        // dispose: none, so the next frame is drawn over this one
     frameControl += char(0);        // blend: source, so every pixel (alpha too) is the frame's own
     putChunk(out, "fcTL", frameControl);
     for (const Chunk& chunk : chunks) {

@@ -13,5 +13,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xfonts-base fonts-dejavu-core imagemagick \
   dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info lintian \
-  mypy python3-pil \
+  mypy python3-pil webp \
   clang-14 libclang-rt-14-dev

@@ -541,6 +541,8 @@ class PictureCommands(unittest.TestCase):
                  'there is no animation "jump": the document has 3'),
                 (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "4"], 1,
                  "there is no animation 4"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "0"], 2,
+                 "--anim needs a whole number from 1"),
                 (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "run",
                   "--anim", "2"], 2, "is given twice"),
                 (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--keys", "ids"], 2,
