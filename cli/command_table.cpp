@@ -14,19 +14,31 @@ const Command kCommands[] = {
     {"fromjson", "IN.json OUT.sprite", "writes the document that `json` printed back as a .sprite file",
      false},
     {"render",
-     "FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z] [--filter nearest|linear] | FILE --all "
-     "DIR",
+     "FILE -o OUT.png [--anim N|NAME] [--frame N] [--size WxH] [--zoom Z] [--scale S] [--filter "
+     "nearest|linear] "
+     "| FILE --all DIR",
      "draws frames as the editor's view shows them, to PNG files", true},
     {"thumbnail", "FILE OUT.png SIZE", "the first frame, cut to what it shows and fitted into SIZE x SIZE",
      true},
     {"import", "IMAGE... -o OUT.sprite", "a new document with one image and one frame per picture", true},
     {"sheet",
-     "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--pack maxrects|grid] [--padding N] "
-     "[--extrude N] [--power-of-two] [--max-size N] [--format hash|array] [--columns N] "
+     "FILE -o SHEET.png --data SHEET.json [--size WxH] [--zoom Z] [--scale S] [--anim N|NAME]... "
+     "[--pack maxrects|grid] [--padding N] [--extrude N] [--power-of-two] [--max-size N] "
+     "[--format hash|array|libgdx] [--keys names|index] [--godot OUT.tres] [--columns N] "
      "[--filter nearest|linear]",
      "every frame on one PNG sheet, trimmed and packed, with a JSON atlas for game engines", true},
-    {"gif", "FILE -o OUT.gif [--anim N] [--size WxH] [--zoom Z] [--filter nearest|linear]",
-     "one animation as a looping GIF", true},
+    {"run", "SCRIPT.py [ARGS...]",
+     "runs a Python script with `sprite` and `qorlimage` (no editor, no display); its exit status", false},
+    {"gif",
+     "FILE -o OUT.gif [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear] "
+     "[--matte RRGGBB]",
+     "one animation as a looping GIF (1-bit alpha)", true},
+    {"webp",
+     "FILE -o OUT.webp [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear] "
+     "[--quality Q]",
+     "one animation as a looping animated WebP with full alpha (lossless unless --quality)", true},
+    {"apng", "FILE -o OUT.png [--anim N|NAME] [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear]",
+     "one animation as a looping animated PNG with full alpha", true},
 };
 
 }  // namespace

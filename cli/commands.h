@@ -68,10 +68,13 @@ Sprite loadDocument(const std::string& path);
 int runInfo(const Args& args);
 int runJson(const Args& args);
 int runFromJson(const Args& args);
+int runScript(const Args& args);  // run_command.cpp
 int runRender(const Args& args);  // render.h
 int runThumbnail(const Args& args);
 int runImport(const Args& args);  // picture_commands.cpp
 int runSheet(const Args& args);
 int runGif(const Args& args);
+int runWebp(const Args& args);
+int runApng(const Args& args);
 
 }  // namespace qorl::cli

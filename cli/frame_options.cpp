@@ -51,6 +51,14 @@ double parseZoom(const std::string& text) {
   return zoom;
 }
 
+double parseScale(const std::string& text) {
+  char* end = nullptr;
+  const double scale = text.empty() ? NAN : std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(scale) || scale <= 0)
+    throw UsageError("--scale needs a number above 0, not \"" + text + "\"");
+  return scale;
+}
+
 TextureFilter parseFilter(const std::string& text) {
   if (const std::optional<TextureFilter> filter = textureFilterNamed(text)) return *filter;
   throw UsageError("--filter needs nearest or linear, not \"" + text + "\"");

@@ -19,6 +19,8 @@ struct FrameSize {
 FrameSize parseFrameSize(const std::string& text);
 // Any finite number: a whole number as the view uses, or a fraction.
 double parseZoom(const std::string& text);
+// --scale: a finite number above 0.
+double parseScale(const std::string& text);
 // --filter: "nearest" or "linear".
 TextureFilter parseFilter(const std::string& text);
 // A whole number from `low` to `high`.

@@ -10,6 +10,7 @@
 //   qorl-sprite import IMAGE... -o OUT.sprite
 //   qorl-sprite sheet FILE -o SHEET.png --data SHEET.json [options]
 //   qorl-sprite gif FILE -o OUT.gif [options]
+//   qorl-sprite run SCRIPT.py [ARGS...]
 //
 // Exit status: 0 on success, 1 for a bad or unreadable file or a failed
 // write (the message on standard error names the file and the fault), 2 for
@@ -30,6 +31,7 @@ const CommandRunner kDocumentCommands[] = {
     {"info", runInfo},
     {"json", runJson},
     {"fromjson", runFromJson},
+    {"run", runScript},
 };
 
 int runCommand(const Command& command, const Args& args) {

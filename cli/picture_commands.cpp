@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/frame_options.h"
 #include "format/sprite_file.h"
+#include "pictures/animation_names.h"
 #include "pictures/picture_document.h"
 #include "pictures/picture_exports.h"
 
@@ -31,10 +32,21 @@ struct ParsedArgs {
       if (key == name) value = v;
     return value;
   }
+  // Every value of an option that may be repeated, in order.
+  std::vector<std::string> all(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& [key, v] : options)
+      if (key == name) values.push_back(v);
+    return values;
+  }
 };
 
+// Options that may be given more than once.
+const std::vector<std::string> kRepeatable = {"--anim"};
+
 ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, const Command& command,
-                     const std::vector<std::string>& switches = {}) {
+                     const std::vector<std::string>& switches = {},
+                     const std::vector<std::string>& repeatable = {}) {
   const std::string usage = std::string("usage: qorl-sprite ") + command.name + " " + command.arguments;
   ParsedArgs parsed;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -44,8 +56,9 @@ ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& known, co
       if (!isSwitch && std::find(known.begin(), known.end(), a) == known.end())
         throw UsageError("unknown option " + a + "\n" + usage);
       if (!isSwitch && i + 1 >= args.size()) throw UsageError(a + " needs a value\n" + usage);
+      const bool repeats = std::find(repeatable.begin(), repeatable.end(), a) != repeatable.end();
       for (const auto& [key, v] : parsed.options)
-        if (key == a) throw UsageError(a + " given twice\n" + usage);
+        if (key == a && !repeats) throw UsageError(a + " given twice\n" + usage);
       parsed.options.emplace_back(a, isSwitch ? std::string() : args[++i]);
     } else {
       parsed.positional.push_back(a);
@@ -67,20 +80,56 @@ void oneDocument(const ParsedArgs& parsed, const Command& command) {
                      command.arguments);
 }
 
-// --size, --zoom and --filter as given; FrameGeometry fills in what is left out.
-FrameGeometry geometryOptions(const Sprite& sprite, const ParsedArgs& parsed,
-                              std::optional<int64_t> animation) {
-  std::optional<int> width, height;
-  std::optional<double> zoom;
-  if (const auto size = parsed.option("--size")) {
-    const FrameSize s = parseFrameSize(*size);
-    width = s.width;
-    height = s.height;
+// --scale, or --size and --zoom, and --filter, read and checked before the
+// document is; geometry() fills in what is left out from the document.
+class GeometryOptions {
+ public:
+  explicit GeometryOptions(const ParsedArgs& parsed) {
+    if (const auto size = parsed.option("--size")) size_ = parseFrameSize(*size);
+    if (const auto zoom = parsed.option("--zoom")) zoom_ = parseZoom(*zoom);
+    if (const auto scale = parsed.option("--scale")) {
+      if (size_ || zoom_) throw UsageError("--scale sets the size and zoom: leave out --size and --zoom");
+      scale_ = parseScale(*scale);
+    }
+    if (const auto filter = parsed.option("--filter")) filter_ = parseFilter(*filter);
   }
-  if (const auto z = parsed.option("--zoom")) zoom = parseZoom(*z);
-  FrameGeometry geometry = chooseGeometry(sprite, width, height, zoom, animation);
-  if (const auto filter = parsed.option("--filter")) geometry.filter = parseFilter(*filter);
-  return geometry;
+
+  FrameGeometry geometry(const Sprite& sprite, std::optional<int64_t> animation) const {
+    FrameGeometry geometry =
+        scale_ ? scaledFrames(sprite, *scale_, animation)
+               : chooseGeometry(sprite, size_ ? std::optional<int>(size_->width) : std::nullopt,
+                                size_ ? std::optional<int>(size_->height) : std::nullopt, zoom_, animation);
+    if (filter_) geometry.filter = *filter_;
+    return geometry;
+  }
+
+ private:
+  std::optional<FrameSize> size_;
+  std::optional<double> zoom_, scale_;
+  std::optional<TextureFilter> filter_;
+};
+
+// The animations --anim names (numbers from 1 or names), in order; a
+// UsageError for a number below 1, CommandError for one the document lacks.
+std::vector<int64_t> animationOptions(const Sprite& sprite, const ParsedArgs& parsed,
+                                      const std::string& input) {
+  std::vector<int64_t> chosen;
+  for (const std::string& text : parsed.all("--anim")) {
+    // A number counts from 1; anything else is an animation's name.
+    if (!text.empty() && text.find_first_not_of("-+0123456789") == std::string::npos)
+      parseWholeNumber("--anim", text, 1, INT64_MAX);
+    const std::optional<int64_t> found = findAnimation(sprite, text);
+    if (!found) {
+      throw CommandError(
+          input + ": there is no animation " +
+          (text.find_first_not_of("0123456789") == std::string::npos ? text : "\"" + text + "\"") +
+          ": the document has " + std::to_string(sprite.animations().size()));
+    }
+    if (std::find(chosen.begin(), chosen.end(), *found) != chosen.end())
+      throw UsageError("--anim " + text + ": animation " + std::to_string(*found + 1) + " is given twice");
+    chosen.push_back(*found);
+  }
+  return chosen;
 }
 
 const char* plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
@@ -120,7 +169,9 @@ std::string choice(const ParsedArgs& parsed, const std::string& name,
 
 SheetOptions sheetOptions(const ParsedArgs& parsed) {
   SheetOptions o;
-  const bool grid = choice(parsed, "--pack", {"maxrects", "grid"}) == "grid";
+  // --columns alone asks for the grid, as it did before packing came.
+  const bool grid = parsed.option("--pack") ? choice(parsed, "--pack", {"maxrects", "grid"}) == "grid"
+                                            : parsed.option("--columns").has_value();
   o.packing = grid ? SheetPacking::Grid : SheetPacking::MaxRects;
   for (const char* only : grid ? std::vector<const char*>{"--padding", "--extrude", "--power-of-two"}
                                : std::vector<const char*>{"--columns"}) {
@@ -136,7 +187,15 @@ SheetOptions sheetOptions(const ParsedArgs& parsed) {
   o.extrude = number("--extrude", 0, kMaxExtrude, 0);
   o.maxSize = number("--max-size", 1, kMaxPictureSide, kMaxPictureSide);
   o.powerOfTwo = parsed.option("--power-of-two").has_value();
-  o.format = choice(parsed, "--format", {"hash", "array"}) == "hash" ? AtlasFormat::Hash : AtlasFormat::Array;
+  const std::string format = choice(parsed, "--format", {"hash", "array", "libgdx"});
+  o.format = format == "hash"    ? AtlasFormat::Hash
+             : format == "array" ? AtlasFormat::Array
+                                 : AtlasFormat::Libgdx;
+  if (o.format == AtlasFormat::Libgdx && parsed.option("--keys"))
+    throw UsageError(
+        "--keys names the frames of a JSON atlas; a libgdx atlas names them after their animations");
+  if (const auto godot = parsed.option("--godot")) o.godotPath = *godot;
+  o.keys = choice(parsed, "--keys", {"names", "index"}) == "index" ? AtlasKeys::Index : AtlasKeys::Names;
   return o;
 }
 
@@ -144,20 +203,25 @@ SheetOptions sheetOptions(const ParsedArgs& parsed) {
 
 int runSheet(const Args& args) {
   const Command& command = findCommand("sheet");
-  const ParsedArgs parsed = parseArgs(args,
-                                      {"-o", "--data", "--size", "--zoom", "--columns", "--pack", "--padding",
-                                       "--extrude", "--max-size", "--format", "--filter"},
-                                      command, {"--power-of-two"});
+  const ParsedArgs parsed =
+      parseArgs(args,
+                {"-o", "--data", "--size", "--zoom", "--scale", "--columns", "--pack", "--padding",
+                 "--extrude", "--max-size", "--format", "--filter", "--keys", "--godot", "--anim"},
+                command, {"--power-of-two"}, kRepeatable);
   oneDocument(parsed, command);
   const std::string sheetPath = required(parsed, "-o", command),
                     atlasPath = required(parsed, "--data", command);
   if (formatForPath(sheetPath) != PictureFormat::Png)
     throw UsageError("the sheet is a PNG picture: name it .png, not " + sheetPath);
-  const SheetOptions options = sheetOptions(parsed);
+  SheetOptions options = sheetOptions(parsed);
+  const GeometryOptions geometryOptions(parsed);
   const std::string& input = parsed.positional[0];
-  checkOutputs({sheetPath, atlasPath}, {input});
+  checkOutputs(options.godotPath.empty() ? std::vector<std::string>{sheetPath, atlasPath}
+                                         : std::vector<std::string>{sheetPath, atlasPath, options.godotPath},
+               {input});
   const Sprite sprite = loadDocument(input);
-  const FrameGeometry geometry = geometryOptions(sprite, parsed, std::nullopt);
+  options.animations = animationOptions(sprite, parsed, input);
+  const FrameGeometry geometry = geometryOptions.geometry(sprite, std::nullopt);
   const SheetSummary sheet = exportSheet(sprite, sheetPath, atlasPath, geometry, options);
   if (options.packing == SheetPacking::Grid) {
     std::printf("%s: %zu %s in %d x %d cells of %dx%d pixels; atlas %s\n", sheetPath.c_str(), sheet.frames,
@@ -172,23 +236,65 @@ int runSheet(const Args& args) {
   return kExitOk;
 }
 
-int runGif(const Args& args) {
-  const Command& command = findCommand("gif");
-  const ParsedArgs parsed = parseArgs(args, {"-o", "--anim", "--size", "--zoom", "--filter"}, command);
+namespace {
+
+enum class AnimationFormat { Gif, Webp, Apng };
+
+// --matte RRGGBB (a leading '#' allowed).
+MatteColour parseMatte(const std::string& text) {
+  const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    throw UsageError("--matte needs a colour as six hexadecimal digits RRGGBB, not \"" + text + "\"");
+  const unsigned long value = std::stoul(digits, nullptr, 16);
+  return MatteColour{uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// gif, webp and apng: one animation, each frame its own duration.
+int exportAnimation(const Args& args, const char* name, AnimationFormat format) {
+  const Command& command = findCommand(name);
+  std::vector<std::string> known = {"-o", "--anim", "--size", "--zoom", "--scale", "--filter"};
+  if (format == AnimationFormat::Gif) known.push_back("--matte");
+  if (format == AnimationFormat::Webp) known.push_back("--quality");
+  const ParsedArgs parsed = parseArgs(args, known, command);
   oneDocument(parsed, command);
   const std::string output = required(parsed, "-o", command);
-  const int64_t animation =
-      parsed.option("--anim") ? parseWholeNumber("--anim", *parsed.option("--anim"), 1, INT32_MAX) - 1 : 0;
+  const GeometryOptions geometryOptions(parsed);
+  std::optional<MatteColour> matte;
+  if (const auto text = parsed.option("--matte")) matte = parseMatte(*text);
+  WebpOptions webp;
+  if (const auto text = parsed.option("--quality"))
+    webp.quality = float(parseWholeNumber("--quality", *text, 0, 100));
   const std::string& input = parsed.positional[0];
   checkOutputs({output}, {input});
   const Sprite sprite = loadDocument(input);
   const std::vector<size_t> counts = frameCounts(sprite);
-  if (static_cast<uint64_t>(animation) >= counts.size()) {
-    throw CommandError(input + ": there is no animation " + std::to_string(animation + 1) +
-                       ": the document has " + std::to_string(counts.size()));
+  const std::vector<int64_t> animations = animationOptions(sprite, parsed, input);
+  if (counts.empty()) throw CommandError(input + ": there is no animation 1: the document has 0");
+  const int64_t animation = animations.empty() ? 0 : animations.front();
+  const FrameGeometry geometry = geometryOptions.geometry(sprite, animation);
+  switch (format) {
+    case AnimationFormat::Gif: {
+      const ThresholdedPixels thresholded =
+          exportGif(sprite, animation, output, geometry, std::nullopt, matte);
+      if (thresholded.dropped + thresholded.madeSolid > 0) {
+        std::fprintf(
+            stderr,
+            "qorl-sprite gif: GIF keeps no partial alpha: %llu partly transparent %s dropped (alpha "
+            "below 128), %llu made solid%s\n",
+            static_cast<unsigned long long>(thresholded.dropped),
+            plural(thresholded.dropped, "pixel", "pixels"),
+            static_cast<unsigned long long>(thresholded.madeSolid),
+            matte ? " (blended over the matte first)" : "; --matte RRGGBB blends them over a colour first");
+      }
+      break;
+    }
+    case AnimationFormat::Webp:
+      exportWebp(sprite, animation, output, geometry, webp);
+      break;
+    case AnimationFormat::Apng:
+      exportApng(sprite, animation, output, geometry);
+      break;
   }
-  const FrameGeometry geometry = geometryOptions(sprite, parsed, animation);
-  exportGif(sprite, animation, output, geometry);
   const size_t n = counts[size_t(animation)];
   const std::vector<int> durations = frameDurations(sprite, animation);
   const bool even =
@@ -201,5 +307,11 @@ int runGif(const Args& args) {
       (even ? std::to_string(durations.at(0)) + " ms each" : std::to_string(total) + " ms in all").c_str());
   return kExitOk;
 }
+
+}  // namespace
+
+int runGif(const Args& args) { return exportAnimation(args, "gif", AnimationFormat::Gif); }
+int runWebp(const Args& args) { return exportAnimation(args, "webp", AnimationFormat::Webp); }
+int runApng(const Args& args) { return exportAnimation(args, "apng", AnimationFormat::Apng); }
 
 }  // namespace qorl::cli

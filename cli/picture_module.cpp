@@ -12,7 +12,7 @@ namespace {
 
 const CommandRunner kPictureCommands[] = {
     {"render", runRender}, {"thumbnail", runThumbnail}, {"import", runImport}, {"sheet", runSheet},
-    {"gif", runGif},
+    {"gif", runGif},       {"webp", runWebp},           {"apng", runApng},
 };
 
 }  // namespace

@@ -3,24 +3,28 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "cli/frame_options.h"
 #include "format/sprite_file.h"
 #include "model/sprite.h"
+#include "pictures/animation_names.h"
 #include "pictures/frame_renderer.h"
 #include "render/offscreen_gl.h"
 
 namespace qorl::cli {
 
 const char* const kRenderUsage =
-    "usage: qorl-sprite render FILE -o OUT.png [--anim N] [--frame N] [--size WxH] [--zoom Z]\n"
-    "                          [--filter nearest|linear]\n"
-    "       qorl-sprite render FILE --all DIR [--size WxH] [--zoom Z] [--filter nearest|linear]\n"
+    "usage: qorl-sprite render FILE -o OUT.png [--anim N|NAME] [--frame N] [--size WxH] [--zoom Z]\n"
+    "                          [--scale S] [--filter nearest|linear]\n"
+    "       qorl-sprite render FILE --all DIR [--size WxH] [--zoom Z] [--scale S] [--filter nearest|linear]\n"
     "Draws frames as the editor's view shows them (animations and frames count from 1;\n"
-    "default size 400x400, zoom 10, linear filtering). --all writes every frame of every\n"
-    "animation to DIR. --filter nearest keeps scaled pixels square.\n";
+    "default size 400x400, zoom 10, linear filtering). --zoom is the view's zoom (the\n"
+    "distance of the drawing plane), not a scale; --scale S draws S times actual size, the\n"
+    "frames' extent deciding the size. --all writes every frame of every animation to DIR.\n"
+    "--filter nearest keeps scaled pixels square.\n";
 
 namespace {
 
@@ -35,8 +39,11 @@ struct RenderOptions {
   std::string input;
   std::string output;
   std::string allDir;
-  int64_t anim = 1;
+  std::string anim = "1";  // a number from 1 or a name
   int64_t frame = 1;
+  std::optional<double> scale;
+  bool sizeOrZoomGiven = false;
+  bool filterGiven = false;
   bool animGiven = false;
   bool frameGiven = false;
   pictures::FrameGeometry geometry;  // the view's start: 400x400, zoom 10
@@ -55,16 +62,24 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--all") {
       o.allDir = value();
     } else if (a == "--anim") {
-      o.anim = parseWholeNumber(a, value(), 1, INT64_MAX);
+      o.anim = value();
       o.animGiven = true;
+      // A number counts from 1; anything else is an animation's name.
+      if (!o.anim.empty() && o.anim.find_first_not_of("-+0123456789") == std::string::npos)
+        parseWholeNumber(a, o.anim, 1, INT64_MAX);
     } else if (a == "--frame") {
       o.frame = parseWholeNumber(a, value(), 1, INT64_MAX);
       o.frameGiven = true;
     } else if (a == "--zoom") {
       o.geometry.zoom = parseZoom(value());
+      o.sizeOrZoomGiven = true;
+    } else if (a == "--scale") {
+      o.scale = parseScale(value());
     } else if (a == "--filter") {
       o.geometry.filter = parseFilter(value());
+      o.filterGiven = true;
     } else if (a == "--size") {
+      o.sizeOrZoomGiven = true;
       const FrameSize size = parseFrameSize(value());
       o.geometry.width = size.width;
       o.geometry.height = size.height;
@@ -77,6 +92,8 @@ RenderOptions parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.input.empty()) throw UsageError("no document given");
+  if (o.scale && o.sizeOrZoomGiven)
+    throw UsageError("--scale sets the size and zoom: leave out --size and --zoom");
   if (o.output.empty() == o.allDir.empty()) throw UsageError("give either -o OUT.png or --all DIR");
   if (!o.allDir.empty() && (o.animGiven || o.frameGiven)) {
     throw UsageError("--all draws every frame; leave out --anim and --frame");
@@ -141,18 +158,31 @@ size_t frameCount(const List& animations, size_t a) {
 
 int renderOne(Sprite& sprite, const RenderOptions& o) {
   const List& animations = animationsOf(sprite);
-  if (o.anim > static_cast<int64_t>(animations.size())) {
-    throw RenderError("there is no animation " + std::to_string(o.anim) + ": the document has " +
+  const std::optional<int64_t> anim = pictures::findAnimation(sprite, o.anim);
+  if (!anim) {
+    throw RenderError("there is no animation " + o.anim + ": the document has " +
                       std::to_string(animations.size()));
   }
-  const size_t frames = frameCount(animations, static_cast<size_t>(o.anim - 1));
+  const size_t frames = frameCount(animations, static_cast<size_t>(*anim));
   if (o.frame > static_cast<int64_t>(frames)) {
-    throw RenderError("animation " + std::to_string(o.anim) + " has no frame " + std::to_string(o.frame) +
+    throw RenderError("animation " + std::to_string(*anim + 1) + " has no frame " + std::to_string(o.frame) +
                       ": it has " + std::to_string(frames));
   }
   Renderer renderer(sprite, o);
-  renderer.renderFrame(o.anim - 1, o.frame - 1, o.output);
+  renderer.renderFrame(*anim, o.frame - 1, o.output);
   return 0;
+}
+
+// --scale: the frames' size at that scale, as `sheet` fits its cells.
+void applyScale(const Sprite& sprite, RenderOptions& o) {
+  if (!o.scale) return;
+  const TextureFilter filter = o.geometry.filter;
+  try {
+    o.geometry = pictures::scaledFrames(sprite, *o.scale);
+  } catch (const pictures::PictureError& e) {
+    throw RenderError(e.what());
+  }
+  if (o.filterGiven) o.geometry.filter = filter;
 }
 
 int renderAll(Sprite& sprite, const RenderOptions& o, std::ostream& out, std::ostream& err) {
@@ -205,6 +235,7 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
     } catch (const std::exception& e) {
       throw RenderError(std::string("cannot read the document: ") + e.what());
     }
+    applyScale(sprite, options);
     return options.allDir.empty() ? renderOne(sprite, options) : renderAll(sprite, options, out, err);
   } catch (const std::exception& e) {  // RenderError, OffscreenGLError, ...
     err << kPrefix << e.what() << "\n";

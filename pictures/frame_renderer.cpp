@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "render/drawing.h"
@@ -98,7 +100,11 @@ std::vector<size_t> frameCounts(const Sprite& sprite) {
   return counts;
 }
 
-FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation) {
+namespace {
+
+// How far from the sprite origin any frame's extent reaches, in sprite
+// pixels, in any direction.
+double framesReach(const Sprite& sprite, std::optional<int64_t> animation) {
   double reach = 0;
   const std::vector<size_t> counts = frameCounts(sprite);
   for (size_t a = 0; a < counts.size(); ++a) {
@@ -115,11 +121,45 @@ FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation) 
                           std::fabs(extent->bottom)});
     }
   }
-  const double side = std::min<double>(kMaxFrameSide, 2.0 * std::ceil(std::min(reach, 1.0e6)));
+  return std::min(reach, 1.0e6);
+}
+
+}  // namespace
+
+FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation) {
+  const double side = std::min<double>(kMaxFrameSide, 2.0 * std::ceil(framesReach(sprite, animation)));
   FrameGeometry geometry;
   geometry.width = geometry.height = std::max(2, static_cast<int>(side));
   geometry.zoom = actualSizeZoom(geometry.height);
   return geometry;
+}
+
+FrameGeometry scaledFrames(const Sprite& sprite, double scale, std::optional<int64_t> animation) {
+  if (!std::isfinite(scale) || scale <= 0)
+    throw PictureError("the scale must be a number above 0, not " + std::to_string(scale));
+  const double side = std::max(2.0, 2.0 * std::ceil(scale * framesReach(sprite, animation)));
+  if (side > kMaxFrameSide) {
+    throw PictureError("at scale " + scaleText(scale) + " the frames need " + std::to_string(int64_t(side)) +
+                       " pixels a side, more than " + std::to_string(kMaxFrameSide));
+  }
+  FrameGeometry geometry;
+  geometry.width = geometry.height = static_cast<int>(side);
+  geometry.zoom = actualSizeZoom(geometry.height) / scale;
+  geometry.scale = scale;
+  geometry.filter = scale == std::floor(scale) ? TextureFilter::Nearest : TextureFilter::Linear;
+  return geometry;
+}
+
+std::string scaleText(double scale) {
+  char text[400] = "";
+  // The fewest decimals that read back as the same number ("2", "0.5"),
+  // without an exponent where that takes at most 17 decimals.
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, scale);
+    if (std::strtod(text, nullptr) == scale) return text;
+  }
+  std::snprintf(text, sizeof text, "%.17g", scale);
+  return text;
 }
 
 FrameGeometry chooseGeometry(const Sprite& sprite, std::optional<int> width, std::optional<int> height,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/sprite.h"
@@ -36,6 +37,9 @@ struct FrameGeometry {
   double zoom = 10;
   std::optional<SpriteRect> flatArea;
   TextureFilter filter = TextureFilter::Linear;
+  // Picture pixels per sprite pixel when the geometry was chosen by scale
+  // (scaledFrames); what the sheet's atlas says in `meta.scale`.
+  double scale = 1;
 };
 
 // Largest side of a rendered frame.
@@ -45,6 +49,18 @@ constexpr int kMaxFrameSide = 16384;
 // animation, or of every animation when `animation` is empty) around the
 // sprite origin, at the zoom that shows one sprite pixel per picture pixel.
 FrameGeometry fitFrames(const Sprite& sprite, std::optional<int64_t> animation = std::nullopt);
+
+// Frames at `scale` (above 0) times their actual size: the smallest even
+// square that holds every frame's extent (as fitFrames) at that scale, with
+// the zoom that shows `scale` picture pixels per sprite pixel. A whole
+// number draws with nearest filtering (square pixels), any other with
+// linear. PictureError for a scale that is not a positive finite number or
+// that needs a side above kMaxFrameSide.
+FrameGeometry scaledFrames(const Sprite& sprite, double scale,
+                           std::optional<int64_t> animation = std::nullopt);
+// A scale as the atlas writes it: the shortest text that reads back the
+// same ("2", "0.5").
+std::string scaleText(double scale);
 
 // Given sizes and zoom where present; otherwise the fitted square, and the
 // actual-size zoom for the height. PictureError for sizes outside

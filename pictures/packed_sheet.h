@@ -27,6 +27,12 @@ struct SheetOptions {
   bool powerOfTwo = false;        // packed
   int maxSize = kMaxPictureSide;  // both sides of the sheet, either packing
   AtlasFormat format = AtlasFormat::Hash;
+  AtlasKeys keys = AtlasKeys::Names;
+  // The animations on the sheet (from 0), in this order; empty: all of them
+  // in the document's order.
+  std::vector<int64_t> animations;
+  // Where to write a Godot 4 SpriteFrames resource as well; none when empty.
+  std::string godotPath;
 };
 
 constexpr int kMaxPadding = 256;

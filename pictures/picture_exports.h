@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "model/sprite.h"
+#include "pictures/alpha_matte.h"
+#include "pictures/animated_webp.h"
 #include "pictures/frame_renderer.h"
 #include "pictures/packed_sheet.h"
 #include "pictures/sprite_sheet.h"
@@ -43,9 +45,19 @@ SheetSummary exportSheet(const Sprite& sprite, const std::string& sheetPath, con
                          const FrameGeometry& geometry, const SheetOptions& options);
 
 // Animation `animation` (from 0) as a looping GIF: each frame shown for its
-// own duration, or every one for `delayMs` when it is given.
-void exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
-               const FrameGeometry& geometry, std::optional<int> delayMs = std::nullopt);
+// own duration, or every one for `delayMs` when it is given; with a matte,
+// partly transparent pixels are blended over it first. Returns what the
+// alpha threshold did to partly transparent pixels.
+ThresholdedPixels exportGif(const Sprite& sprite, int64_t animation, const std::string& path,
+                            const FrameGeometry& geometry, std::optional<int> delayMs = std::nullopt,
+                            std::optional<MatteColour> matte = std::nullopt);
+
+// The animation as a looping animated WebP (lossless unless a quality is
+// given) or APNG, with full alpha, each frame shown for its own duration.
+void exportWebp(const Sprite& sprite, int64_t animation, const std::string& path,
+                const FrameGeometry& geometry, const WebpOptions& options = {});
+void exportApng(const Sprite& sprite, int64_t animation, const std::string& path,
+                const FrameGeometry& geometry);
 
 // The durations of the frames of the animation, or of every animation in
 // order when `animation` is empty (the order of renderFrames).

@@ -14,6 +14,7 @@
 
 #include "format/atomic_file.h"
 #include "format/regular_file.h"
+#include "pictures/animated_webp.h"
 #include "pictures/gif_decoder.h"
 #include "pictures/gif_encoder.h"
 #include "pictures/gif_outline.h"
@@ -250,6 +251,7 @@ Picture decodePicture(std::string_view bytes, const std::string& name, uint64_t 
   // The toolkit's GIF decoder reads outside its buffers on damaged files;
   // every GIF goes through giflib instead (its first frame here).
   if (isGif(bytes)) return std::move(decodeGifFrames(bytes, name, maxPixels, 1).front().picture);
+  if (isWebp(bytes)) return std::move(decodeWebpFrames(bytes, name, maxPixels).front().picture);
   checkDeclaredSizes(bytes, name, maxPixels);
   const std::string fullPalette = withFullBmpPalette(bytes);
   if (!fullPalette.empty()) bytes = fullPalette;
@@ -337,6 +339,7 @@ Picture loadPicture(const std::string& path) { return decodePicture(readWholeFil
 
 std::vector<TimedPicture> decodeFrames(std::string_view bytes, const std::string& name, uint64_t maxPixels) {
   if (isGif(bytes)) return decodeGifFrames(bytes, name, maxPixels);
+  if (isWebp(bytes)) return decodeWebpFrames(bytes, name, maxPixels);
   return {TimedPicture{decodePicture(bytes, name, maxPixels)}};
 }
 

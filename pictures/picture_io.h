@@ -87,7 +87,8 @@ struct TimedPicture {
   int64_t durationMs = 100;
 };
 // Every frame: a GIF's as a viewer shows them, each a whole screen with its
-// delay as the duration (gif_decoder.h); any other picture as one frame of
+// delay as the duration (gif_decoder.h), and a WebP's likewise
+// (animated_webp.h); any other picture as one frame of
 // 100 ms, as decodePicture reads it. A GIF is refused before decoding when
 // its frames together, a whole screen each, pass `maxPixels`.
 std::vector<TimedPicture> decodeFrames(std::string_view bytes, const std::string& name,

@@ -36,10 +36,11 @@ std::string size(int w, int h) {
 
 }  // namespace
 
-std::string atlasJson(const std::vector<AtlasFrame>& frames, const std::vector<size_t>& framesPerAnimation,
-                      int sheetWidth, int sheetHeight, const std::string& imageFile, AtlasFormat format) {
+std::string atlasJson(const std::vector<AtlasFrame>& frames, const std::vector<AtlasAnimation>& animations,
+                      int sheetWidth, int sheetHeight, const std::string& imageFile, AtlasFormat format,
+                      const std::string& scale) {
   const bool hash = format == AtlasFormat::Hash;
-  std::string entries, tags;
+  std::string entries, tags, lists;
   for (const AtlasFrame& f : frames) {
     if (!entries.empty()) entries += ",\n";
     entries += hash ? "    " + jsonString(f.name) + ": {" : "    {\"filename\": " + jsonString(f.name) + ", ";
@@ -51,21 +52,23 @@ std::string atlasJson(const std::vector<AtlasFrame>& frames, const std::vector<s
                ", \"duration\": " + std::to_string(f.durationMs) + "}";
   }
   size_t index = 0;
-  for (size_t a = 0; a < framesPerAnimation.size(); ++a) {
-    if (framesPerAnimation[a] == 0) continue;
-    if (!tags.empty()) tags += ",\n";
-    tags += "      {\"name\": " + jsonString("anim" + std::to_string(a + 1)) +
-            ", \"from\": " + std::to_string(index) +
-            ", \"to\": " + std::to_string(index + framesPerAnimation[a] - 1) +
-            ", \"direction\": \"forward\"}";
-    index += framesPerAnimation[a];
+  for (const AtlasAnimation& animation : animations) {
+    if (animation.frames == 0) continue;
+    if (!tags.empty()) tags += ",\n", lists += ",\n";
+    tags += "      {\"name\": " + jsonString(animation.name) + ", \"from\": " + std::to_string(index) +
+            ", \"to\": " + std::to_string(index + animation.frames - 1) + ", \"direction\": \"forward\"}";
+    lists += "    " + jsonString(animation.name) + ": [";
+    for (size_t f = 0; f < animation.frames && index + f < frames.size(); ++f)
+      lists += (f ? ", " : "") + jsonString(frames[index + f].name);
+    lists += "]";
+    index += animation.frames;
   }
   return std::string("{\n  \"frames\": ") + (hash ? "{" : "[") + "\n" + entries + "\n  " +
-         (hash ? "}" : "]") +
-         ",\n  \"meta\": {\n    \"app\": \"qorl\",\n    \"version\": " + jsonString(QORL_VERSION) +
+         (hash ? "}" : "]") + ",\n  \"animations\": {\n" + lists +
+         "\n  },\n  \"meta\": {\n    \"app\": \"qorl\",\n    \"version\": " + jsonString(QORL_VERSION) +
          ",\n    \"image\": " + jsonString(imageFile) +
          ",\n    \"format\": \"RGBA8888\",\n    \"size\": " + size(sheetWidth, sheetHeight) +
-         ",\n    \"scale\": \"1\",\n    \"frameTags\": [\n" + tags + "\n    ]\n  }\n}\n";
+         ",\n    \"scale\": " + jsonString(scale) + ",\n    \"frameTags\": [\n" + tags + "\n    ]\n  }\n}\n";
 }
 
 }  // namespace qorl::pictures

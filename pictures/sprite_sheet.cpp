@@ -71,10 +71,4 @@ std::vector<AtlasFrame> gridAtlasFrames(const SheetLayout& layout,
   return frames;
 }
 
-std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
-                           const std::string& name, const std::string& imageFile, AtlasFormat format) {
-  return atlasJson(gridAtlasFrames(layout, framesPerAnimation, name), framesPerAnimation, layout.width(),
-                   layout.height(), imageFile, format);
-}
-
 }  // namespace qorl::pictures

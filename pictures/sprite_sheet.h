@@ -35,10 +35,6 @@ void placeFrame(const SheetLayout& layout, Picture& sheet, size_t index, const P
 std::vector<AtlasFrame> gridAtlasFrames(const SheetLayout& layout,
                                         const std::vector<size_t>& framesPerAnimation,
                                         const std::string& name);
-std::string sheetAtlasJson(const SheetLayout& layout, const std::vector<size_t>& framesPerAnimation,
-                           const std::string& name, const std::string& imageFile,
-                           AtlasFormat format = AtlasFormat::Hash);
-
 // The frame name used by the sheet atlas and the frame files.
 std::string frameName(const std::string& name, size_t animation, size_t frame);
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "format/regular_file.h"
+#include "format/sprite_file.h"
 #include "pictures/animated_gif.h"
 #include "pictures/picture_document.h"
 #include "pictures/picture_exports.h"
@@ -73,6 +75,20 @@ FrameGeometry geometryArgument(const Sprite& sprite, std::optional<int> width, s
   FrameGeometry geometry = translated([&] { return chooseGeometry(sprite, width, height, zoom, animation); });
   geometry.filter = *texels;
   return geometry;
+}
+
+// Reading and writing documents: a file that cannot be opened or written is
+// an OSError with its errno, a damaged one a ValueError.
+template <class Body>
+auto documentFileCall(Body&& body) -> decltype(body()) {
+  try {
+    return translated(body);
+  } catch (const RegularFileError& e) {
+    PyErr_SetObject(PyExc_OSError, py::make_tuple(e.code(), e.what()).ptr());
+  } catch (const SpriteFileError& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  }
+  throw py::error_already_set();
 }
 
 }  // namespace
@@ -278,6 +294,73 @@ void bindQorlImageModule(py::module_& m) {
       "Renders one animation to a looping GIF, each frame shown for its own duration (its\n"
       "\"duration\", 100 ms without one), or every frame delay_ms when that is given. Size and\n"
       "zoom default to fit_frames(sprite, animation); filter as render().");
+  m.def(
+      "load_document",
+      [](py::handle path) {
+        const std::string file = pathArgument(path);
+        return spriteToPython(
+            std::make_shared<Sprite>(documentFileCall([&] { return readSpriteFile(file); })));
+      },
+      py::arg("path"),
+      "A new sprite.Sprite read from a .sprite file (the editor's own reader: ValueError\n"
+      "naming the byte offset for a damaged file, OSError for one that cannot be opened).");
+  m.def(
+      "save_document",
+      [](py::handle document, py::handle path) {
+        std::shared_ptr<Sprite> keep;
+        const Sprite& sprite = documentArgument(document, keep);
+        const std::string file = pathArgument(path);
+        // The document was checked above: what fails now is the file system.
+        try {
+          writeSpriteFile(sprite, file);
+        } catch (const SpriteFileError& e) {
+          PyErr_SetString(PyExc_OSError, e.what());
+          throw py::error_already_set();
+        }
+      },
+      py::arg("sprite"), py::arg("path"),
+      "Writes the document as a .sprite file: a temporary file beside it, synced and renamed\n"
+      "over it, so a failed save leaves the old file as it was (OSError). ValueError for a\n"
+      "document the editor would refuse.");
+  for (const bool webp : {true, false}) {
+    m.def(
+        webp ? "export_webp" : "export_apng",
+        [webp](py::handle document, int64_t animation, py::handle path, std::optional<int> width,
+               std::optional<int> height, std::optional<double> zoom, std::optional<double> scale,
+               std::optional<std::string> filter, std::optional<float> quality) {
+          std::shared_ptr<Sprite> keep;
+          const Sprite& sprite = documentArgument(document, keep);
+          const std::string file = pathArgument(path);
+          if (scale && (width || height || zoom))
+            throw py::value_error("scale sets the size and zoom: leave out width, height and zoom");
+          if (!webp && quality) throw py::value_error("an APNG is lossless: it takes no quality");
+          FrameGeometry geometry =
+              scale ? translated([&] { return scaledFrames(sprite, *scale, animation); })
+                    : geometryArgument(sprite, width, height, zoom, filter.value_or("linear"), animation);
+          if (filter) {
+            const std::optional<TextureFilter> texels = textureFilterNamed(*filter);
+            if (!texels)
+              throw py::value_error("filter must be \"linear\" or \"nearest\", not \"" + *filter + "\"");
+            geometry.filter = *texels;
+          }
+          translated([&] {
+            if (webp)
+              exportWebp(sprite, animation, file, geometry, WebpOptions{quality});
+            else
+              exportApng(sprite, animation, file, geometry);
+            return 0;
+          });
+        },
+        py::arg("sprite"), py::arg("animation"), py::arg("path"), py::arg("width") = py::none(),
+        py::arg("height") = py::none(), py::arg("zoom") = py::none(), py::kw_only(),
+        py::arg("scale") = py::none(), py::arg("filter") = py::none(), py::arg("quality") = py::none(),
+        webp ? "Renders one animation to a looping animated WebP with full alpha, each frame shown for its\n"
+               "own duration: lossless (every pixel exact) unless quality (0 to 100) asks for lossy.\n"
+               "Size and zoom as export_gif, or scale=S: S times actual size (whole numbers keep pixels\n"
+               "square unless filter says otherwise)."
+             : "Renders one animation to a looping animated PNG (APNG) with full alpha, each frame shown\n"
+               "for its own duration. Size, zoom, scale and filter as export_webp.");
+  }
 }
 
 }  // namespace qorl::python

@@ -28,15 +28,20 @@ void ListPresentation::showSubframes(const Value* frame) {
 void ListPresentation::showParams(const Value* frame, int row) {
   paramTexts.clear();
   paramDescriptions.clear();
+  paramValues.clear();
   if (!frame) return;
   auto addRow = [this](const ParamRow& param, const Value& record) {
-    paramTexts.push_back(formatParamValue(recordField(record, param.key)));
+    const Value& value = recordField(record, param.key);
+    paramTexts.push_back(formatParamValue(value));
     paramDescriptions.push_back(param.description);
+    paramValues.push_back(value);
   };
   if (row == 0) {
     for (const auto& param : kFrameParamRows) addRow(param, *frame);
-    paramTexts.push_back(std::to_string(frameDuration(*frame)));
+    const int64_t duration = frameDuration(*frame);
+    paramTexts.push_back(std::to_string(duration));
     paramDescriptions.push_back(kFrameDurationDescription);
+    paramValues.push_back(Value(duration));
     return;
   }
   const List& subframes = recordField(*frame, "subframes").asList();

@@ -63,10 +63,18 @@ struct Position {
   }
 };
 
-// What the subframe and parameter lists show of a frame.
+// What the subframe and parameter lists show of a frame: the rows' texts,
+// and the values the parameter rows show, as they were when shown (a drag
+// or a key move starts from what the person sees).
 struct ListPresentation {
   std::vector<std::string> subframeRows;
   std::vector<std::string> paramTexts, paramDescriptions;
+  std::vector<Value> paramValues;
+
+  // The value parameter row `row` shows; null past the rows.
+  const Value* shownValue(long row) const {
+    return row >= 0 && row < static_cast<long>(paramValues.size()) ? &paramValues[static_cast<size_t>(row)] : nullptr;
+  }
 
   // "Frame info" and a row a subframe; no rows for no frame.
   void showSubframes(const Value* frame);

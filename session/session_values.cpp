@@ -118,7 +118,7 @@ void EditorSession::endDrag() {
   endStep(true);
 }
 
-// Each step starts from the values as they are stored.
+// Each step starts from the values as the parameter list shows them.
 void EditorSession::mouseMove(int x, int y, bool leftDown, bool dragging, bool alt, bool control,
                               bool shift) {
   if (!leftDown) endDrag();  // released outside the view
@@ -128,20 +128,18 @@ void EditorSession::mouseMove(int x, int y, bool leftDown, bool dragging, bool a
   gestures_.mx = x;
   gestures_.my = y;
   const int sub = currentSubframeIndex();
-  if (sub >= 0) {
-    const Value& subframe = subframesOf(*currentFrame())[static_cast<size_t>(sub)];
-    const Value& scaleX = recordField(subframe, "scaleX");
-    const Value& scaleY = recordField(subframe, "scaleY");
+  const Value *posX = lists_.shownValue(kPosXRow), *posY = lists_.shownValue(kPosYRow);
+  const Value *scaleX = lists_.shownValue(kScaleXRow), *scaleY = lists_.shownValue(kScaleYRow);
+  if (pos_.row != 0 && sub >= 0 && posX && posY && scaleX && scaleY) {
     switch (dragModeFor(alt, control, shift)) {
       case DragMode::Move:
-        if (const auto moved =
-                Gestures::movedPosition(recordField(subframe, "x"), recordField(subframe, "y"), dx, dy)) {
+        if (const auto moved = Gestures::movedPosition(*posX, *posY, dx, dy)) {
           setSubValue("x", Value(moved->first), sub);
           setSubValue("y", Value(moved->second), sub);
         }
         break;
       case DragMode::Scale:
-        if (const auto scaled = Gestures::scaledBy(scaleX, scaleY, dx, dy)) {
+        if (const auto scaled = Gestures::scaledBy(*scaleX, *scaleY, dx, dy)) {
           setSubValue("scaleX", Value(scaled->first), sub);
           setSubValue("scaleY", Value(scaled->second), sub);
         }
@@ -158,8 +156,9 @@ void EditorSession::nudgeSubframe(int dx, int dy, long long now) {
   endDrag();
   const int s = currentSubframeIndex();
   if (!doc_.document || s < 0) return;
-  const Value& subframe = subframesOf(*currentFrame())[static_cast<size_t>(s)];
-  const auto moved = Gestures::movedPosition(recordField(subframe, "x"), recordField(subframe, "y"), dx, dy);
+  const Value *posX = lists_.shownValue(kPosXRow), *posY = lists_.shownValue(kPosYRow);
+  if (!posX || !posY) return;
+  const auto moved = Gestures::movedPosition(*posX, *posY, dx, dy);
   if (!moved) return;
   const std::array<int, 3> target{pos_.anim, pos_.frame, s};
   if (gestures_.keyStep && (now - gestures_.lastKeyMove >= kKeyRunGapMs || now < gestures_.lastKeyMove ||

@@ -5,10 +5,12 @@ import os
 
 import qorl
 
-READABLE = ("Pictures (*.png;*.bmp;*.gif;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico)|"
-            "*.png;*.bmp;*.gif;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico|All files (*)|*")
+READABLE = ("Pictures (*.png;*.bmp;*.gif;*.webp;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico)|"
+            "*.png;*.bmp;*.gif;*.webp;*.jpg;*.jpeg;*.tga;*.tif;*.tiff;*.pcx;*.pnm;*.ico|All files (*)|*")
 PNG = "PNG pictures (*.png)|*.png"
 GIF = "GIF animations (*.gif)|*.gif"
+WEBP = "Animated WebP pictures (*.webp)|*.webp"
+APNG = "Animated PNG pictures (*.png)|*.png"
 
 # The answers of each plugin's last run, by plugin name: a repeated run
 # (the trailing 1 of "Repeat last command") uses them without asking again.

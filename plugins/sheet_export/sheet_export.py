@@ -13,8 +13,10 @@ Renders every frame of every animation, exactly as the view draws it, onto
 one PNG sheet and writes beside it a JSON atlas of the same name, in the
 "JSON hash" layout game engines read: "frames" keyed NAME_aA_fF with their
 rectangles on the sheet and each frame's duration in milliseconds (100
-for a frame without one), and "meta" with the sheet's size and one frame tag per animation
-("anim1", "anim2", ...).
+for a frame without one), "animations" mapping each animation's name to
+its frames, and "meta" with the sheet's size and one frame tag per
+animation ("animation 1", "animation 2", ... unless the document names
+them).
 
 It asks for the packing:
 - "maxrects" (the default) trims each frame to its visible pixels, stores

@@ -4,7 +4,7 @@ layer may use.
 The rules are read from the layer table in README.md (its "### Layers"
 section): one row per folder, whose "may use" cell names the folders
 (`model/`) and outside libraries (OpenGL, wxWidgets, Python, zlib, libpng,
-giflib) that the folder's code may include and its targets link. A folder
+giflib, libwebp) that the folder's code may include and its targets link. A folder
 may always use its own files and targets. What the cell names after
 "links" (`links `format/``) its targets may link but its code not include:
 a shared library that bundles the objects of a layer above.
@@ -30,6 +30,7 @@ EXTERNAL_PREFIXES = {
     "zlib": ("zlib.h",),
     "libpng": ("png.h",),
     "giflib": ("gif_lib.h",),
+    "libwebp": ("webp/",),
 }
 # Outside libraries, by the CMake name they are linked by. The interpreter's
 # static library needs expat; X11 and EGL come with the off-screen context.
@@ -40,6 +41,7 @@ EXTERNAL_LINKS = {
     "zlib": ("ZLIB::",),
     "libpng": ("PNG::",),
     "giflib": ("GIF::",),
+    "libwebp": ("PkgConfig::WEBP",),
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)

@@ -7,6 +7,7 @@ import base64
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +32,121 @@ def next_power_of_two(n):
     while p < n:
         p *= 2
     return p
+
+
+def placed(block, w, h, x, y, whole_w, whole_h):
+    """Top-first pixels: the w x h block at (x, y) of a transparent picture."""
+    out = bytearray(whole_w * whole_h * 4)
+    for row in range(h):
+        at = ((y + row) * whole_w + x) * 4
+        out[at:at + w * 4] = block[row * w * 4:(row + 1) * w * 4]
+    return bytes(out)
+
+
+def parse_godot_value(text, at=0):
+    """(value, next position) of one Godot 4 text value: numbers, strings,
+    &"string names" as ("&", text), true/false, [arrays], {dictionaries} and
+    Constructor(arguments) as (name, [arguments])."""
+    def skip(i):
+        while i < len(text) and text[i] in " \t\n,":
+            i += 1
+        return i
+    at = skip(at)
+    c = text[at]
+    if c == "&":
+        value, at = parse_godot_value(text, at + 1)
+        return ("&", value), at
+    if c == '"':
+        out, at = "", at + 1
+        while text[at] != '"':
+            if text[at] == "\\":
+                at += 1
+                out += {"n": "\n"}.get(text[at], text[at])
+            else:
+                out += text[at]
+            at += 1
+        return out, at + 1
+    if c in "[{(":
+        close, items, at = {"[": "]", "{": "}", "(": ")"}[c], [], at + 1
+        while True:
+            at = skip(at)
+            if text[at] == close:
+                return (dict(items) if c == "{" else items), at + 1
+            value, at = parse_godot_value(text, at)
+            if c == "{":
+                at = skip(at)
+                assert text[at] == ":", text[at:at + 20]
+                item, at = parse_godot_value(text, at + 1)
+                value = (value, item)
+            items.append(value)
+    end = at
+    while end < len(text) and (text[end].isalnum() or text[end] in "_.-+"):
+        end += 1
+    word = text[at:end]
+    if end < len(text) and text[end] == "(":
+        arguments, at = parse_godot_value(text, end)
+        return (word, arguments), at
+    if word in ("true", "false"):
+        return word == "true", end
+    assert re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", word), word
+    return (float(word) if "." in word else int(word)), end
+
+
+def parse_tres(text):
+    """[(section kind, {attribute: value}, {property: value}), ...] of a
+    Godot text resource."""
+    sections, at = [], 0
+    while at < len(text):
+        if text[at] in " \n":
+            at += 1
+            continue
+        assert text[at] == "[", text[at:at + 40]
+        end = text.index("]", at)
+        words = text[at + 1:end].split(" ", 1)
+        attributes, rest = {}, words[1] if len(words) > 1 else ""
+        while rest.strip():
+            key, rest = rest.strip().split("=", 1)
+            value, used = parse_godot_value(rest)
+            attributes[key] = value
+            rest = rest[used:]
+        properties, at = {}, end + 1
+        while True:
+            while at < len(text) and text[at] == "\n":
+                at += 1
+            if at >= len(text) or text[at] == "[":
+                break
+            key, _ = text[at:].split(" = ", 1)
+            value, at = parse_godot_value(text, at + len(key) + 3)
+            properties[key] = value
+        sections.append((words[0], attributes, properties))
+    return sections
+
+
+def parse_libgdx_atlas(text):
+    """(page, regions) of a one-page libGDX/Spine .atlas: the page's name and
+    fields, each region's name and fields (values split at commas, numbers
+    as ints)."""
+    lines = text.split("\n")
+    assert lines[0] == "", "a blank line opens each page"
+    def fields(line):
+        key, value = line.strip().split(":", 1)
+        parts = [p.strip() for p in value.split(",")]
+        return key, [int(p) if p.lstrip("-").isdigit() else p for p in parts]
+    page, at = {"name": lines[1]}, 2
+    while at < len(lines) and ":" in lines[at] and not lines[at].startswith(" "):
+        key, value = fields(lines[at])
+        page[key] = value
+        at += 1
+    regions = []
+    for line in lines[at:]:
+        if not line:
+            continue
+        if line.startswith("  "):
+            key, value = fields(line)
+            regions[-1][key] = value
+        else:
+            regions.append({"name": line})
+    return page, regions
 
 
 class PictureCommands(unittest.TestCase):
@@ -79,7 +195,7 @@ class PictureCommands(unittest.TestCase):
         self.assertEqual((meta["app"], meta["image"], meta["format"], meta["scale"]),
                          ("qorl", "walk.png", "RGBA8888", "1"))
         self.assertEqual(meta["size"], {"w": width, "h": height})
-        self.assertEqual(meta["frameTags"], [{"name": "anim1", "from": 0, "to": 2, "direction": "forward"}])
+        self.assertEqual(meta["frameTags"], [{"name": "animation 1", "from": 0, "to": 2, "direction": "forward"}])
         self.assertEqual(list(atlas["frames"]), ["walk_a1_f1", "walk_a1_f2", "walk_a1_f3"])
         for (w, h, rgba), entry in zip(self.pictures, atlas["frames"].values()):
             rect = entry["frame"]
@@ -150,7 +266,7 @@ class PictureCommands(unittest.TestCase):
                     entries = list(atlas["frames"].items())
                 self.assertEqual([n for n, _ in entries], ["p_a1_f1", "p_a1_f2", "p_a1_f3", "p_a1_f4"])
                 self.assertEqual(atlas["meta"]["frameTags"],
-                                 [{"name": "anim1", "from": 0, "to": 3, "direction": "forward"}])
+                                 [{"name": "animation 1", "from": 0, "to": 3, "direction": "forward"}])
                 for (name, entry), cell in zip(entries, whole.values()):
                     self.assertEqual(set(entry), {"frame", "rotated", "trimmed", "spriteSourceSize", "sourceSize",
                                                   "duration"})
@@ -171,6 +287,13 @@ class PictureCommands(unittest.TestCase):
                                "--size", "40x30", "--pack", "grid", "--columns", "1", "--zoom", "5")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_png(self.path("s.png"))[:2], (40, 90))
+        # --columns alone means the grid, as it did before packing came.
+        result = self.run_tool("sheet", document, "-o", self.path("c.png"), "--data", self.path("c.json"),
+                               "--size", "40x30", "--columns", "3", "--zoom", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_png(self.path("c.png"))[:2], (120, 30))
+        with open(self.path("c.json")) as f:
+            self.assertEqual({e["trimmed"] for e in json.load(f)["frames"].values()}, {False})
 
         result = self.run_tool("gif", document, "-o", self.path("a.gif"))
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -307,6 +430,293 @@ class PictureCommands(unittest.TestCase):
             self.assertIn('--filter needs nearest or linear, not "cubic"', result.stderr)
         self.assertFalse(os.path.exists(self.path("bad.png")) or os.path.exists(self.path("bad.gif")))
 
+    def test_scale_draws_frames_at_that_many_times_actual_size(self):
+        """The largest picture is 16x12: it reaches 8.5 sprite pixels from
+        the origin (with the half pixel around it), so the side at scale S
+        is the even 2 * ceil(8.5 S). Sheets and `render` agree cell for
+        frame; a whole-number scale keeps pixels square, so scale 2 is scale
+        1 with every pixel doubled."""
+        document = self.imported()
+        rendered = {}
+        for scale, text, side in ((1, "1", 18), (2, "2", 34), (0.5, "0.5", 10)):
+            with self.subTest(scale=scale):
+                result = self.run_tool("sheet", document, "-o", self.path("s.png"), "--data", self.path("s.json"),
+                                       "--pack", "grid", "--columns", "3", "--scale", text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.path("s.json")) as f:
+                    self.assertEqual(json.load(f)["meta"]["scale"], text)
+                width, height, sheet = read_png(self.path("s.png"))
+                self.assertEqual((width, height), (3 * side, side))
+                for frame in (1, 2, 3):
+                    out = self.path("r.png")
+                    result = self.run_tool("render", document, "-o", out, "--frame", str(frame), "--scale", text)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    w, h, pixels = read_png(out)
+                    self.assertEqual((w, h), (side, side))
+                    self.assertEqual(pixels, crop(width, sheet, side * (frame - 1), 0, side, side), frame)
+                    rendered[scale, frame] = pixels
+                result = self.run_tool("gif", document, "-o", self.path("s.gif"), "--scale", text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(gif_blocks(self.path("s.gif"))["size"], (side, side))
+        for frame in (1, 2, 3):
+            single = rendered[1, frame]
+            doubled = b"".join(single[((y // 2) * 18 + x // 2) * 4:((y // 2) * 18 + x // 2) * 4 + 4]
+                               for y in range(36) for x in range(36))
+            self.assertEqual(rendered[2, frame], crop(36, doubled, 1, 1, 34, 34), frame)
+        # At scale 1 the frames are the actual-size pixels the default gives.
+        result = self.run_tool("render", document, "-o", self.path("d.png"), "--size", "18x18", "--zoom",
+                               repr(18 * 0.04 / (2 * math.tan(math.radians(22.5)))))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_png(self.path("d.png"))[2], rendered[1, 1])
+
+        for args, message in (
+                (["--scale", "2", "--zoom", "3"], "--scale sets the size and zoom"),
+                (["--scale", "2", "--size", "8x8"], "--scale sets the size and zoom"),
+                (["--scale", "0"], "--scale needs a number above 0"),
+                (["--scale", "-1"], "--scale needs a number above 0"),
+                (["--scale", "big"], "--scale needs a number above 0")):
+            for command in (["render", document, "-o", self.path("bad.png")],
+                            ["sheet", document, "-o", self.path("bad.png"), "--data", self.path("bad.json")],
+                            ["gif", document, "-o", self.path("bad.gif")]):
+                result = self.run_tool(*command, *args)
+                self.assertEqual(result.returncode, 2, (command, args, result.stderr))
+                self.assertIn(message, result.stderr)
+        result = self.run_tool("render", document, "-o", self.path("bad.png"), "--scale", "1000")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("at scale 1000 the frames need 17000 pixels a side", result.stderr)
+        self.assertFalse(any(name.startswith("bad") for name in os.listdir(self.work)))
+
+    def named(self, names, durations=(None, None, None)):
+        """A document of three animations (the three pictures, the last two,
+        the first twice) with `animationNames` set to `names` (None: none)
+        and the first animation's frames lasting `durations`."""
+        doc = self.json_of(self.imported())
+        frames = doc["animations"][0]
+        doc["animations"] = [[dict(f) for f in frames], frames[1:], [frames[0], frames[0]]]
+        for frame, duration in zip(doc["animations"][0], durations):
+            if duration is not None:
+                frame["duration"] = duration
+        if names is not None:
+            doc["animationNames"] = [{"$bytes": base64.b64encode(n.encode()).decode()} if isinstance(n, str) else n
+                                     for n in names]
+        with open(self.path("named.json"), "w") as f:
+            json.dump(doc, f)
+        result = self.run_tool("fromjson", self.path("named.json"), self.path("named.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.path("named.sprite")
+
+    def atlas(self, document, *options):
+        result = self.run_tool("sheet", document, "-o", self.path("n.png"), "--data", self.path("n.json"), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("n.json")) as f:
+            return json.load(f)
+
+    def test_atlases_name_animations_and_their_frames(self):
+        document = self.named(["walk", "run", "idle"])
+        for pack in ("grid", "maxrects"):
+            atlas = self.atlas(document, "--pack", pack)
+            keys = list(atlas["frames"])
+            self.assertEqual(keys, ["n_a1_f1", "n_a1_f2", "n_a1_f3", "n_a2_f1", "n_a2_f2", "n_a3_f1", "n_a3_f2"])
+            self.assertEqual(atlas["meta"]["frameTags"], [
+                {"name": "walk", "from": 0, "to": 2, "direction": "forward"},
+                {"name": "run", "from": 3, "to": 4, "direction": "forward"},
+                {"name": "idle", "from": 5, "to": 6, "direction": "forward"}])
+            # What PixiJS builds sheet.animations from: each tag's frames.
+            self.assertEqual(atlas["animations"], {tag["name"]: keys[tag["from"]:tag["to"] + 1]
+                                                   for tag in atlas["meta"]["frameTags"]})
+        atlas = self.atlas(document, "--keys", "index", "--format", "array")
+        self.assertEqual([e["filename"] for e in atlas["frames"]], [str(i) for i in range(7)])
+        self.assertEqual(atlas["animations"]["run"], ["3", "4"])
+        # --anim picks animations by name or number, in the order given.
+        for picks in (["--anim", "idle", "--anim", "walk"], ["--anim", "3", "--anim", "1"]):
+            atlas = self.atlas(document, "--keys", "index", *picks)
+            self.assertEqual(atlas["animations"], {"idle": ["0", "1"], "walk": ["2", "3", "4"]}, picks)
+            self.assertEqual([t["name"] for t in atlas["meta"]["frameTags"]], ["idle", "walk"])
+        result = self.run_tool("gif", document, "-o", self.path("run.gif"), "--anim", "run")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(gif_blocks(self.path("run.gif"))["frames"]), 2)
+
+        for args, status, message in (
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "jump"], 1,
+                 'there is no animation "jump": the document has 3'),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "4"], 1,
+                 "there is no animation 4"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "0"], 2,
+                 "--anim needs a whole number from 1"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--anim", "run",
+                  "--anim", "2"], 2, "is given twice"),
+                (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--keys", "ids"], 2,
+                 "--keys needs names or index"),
+                (["gif", document, "-o", self.path("x.gif"), "--anim", "run", "--anim", "walk"], 2, "--anim given twice")):
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, status, (args, result.stderr))
+            self.assertIn(message, result.stderr, args)
+
+        # Names come from animationNames only when it fits: one non-empty
+        # text per animation; otherwise "animation N". A repeated name gets
+        # its number, so the atlas's map keeps every animation.
+        cases = [(None, ["animation 1", "animation 2", "animation 3"]),
+                 (["walk", "run"], ["animation 1", "animation 2", "animation 3"]),
+                 (["walk", "", 7], ["walk", "animation 2", "animation 3"]),
+                 (["same", "same", "other"], ["same", "same (2)", "other"])]
+        for names, expected in cases:
+            with self.subTest(names=names):
+                atlas = self.atlas(self.named(names))
+                self.assertEqual([t["name"] for t in atlas["meta"]["frameTags"]], expected)
+                self.assertEqual(list(atlas["animations"]), expected)
+
+    def test_webp_and_apng_keep_every_frame_duration_and_alpha(self):
+        """Pillow reads them back: the frames as drawn (alpha 0..255 exact),
+        their own durations, looping forever. The WebP comes back in through
+        `import` and qorlimage.load_frames the same."""
+        from PIL import Image
+        timed = self.with_durations(self.imported(), [30, None, 1234])
+        drawn = list(self.grid_cells(timed).values())
+        self.assertTrue(any(0 < a < 255 for a in drawn[0][3::4]), "partly transparent pixels to keep")
+        for command, name in (("webp", "a.webp"), ("apng", "a.png")):
+            with self.subTest(command=command):
+                result = self.run_tool(command, timed, "-o", self.path(name))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("3 frames of 18x18 pixels, 1364 ms in all", result.stdout)
+                with Image.open(self.path(name)) as image:
+                    self.assertEqual((image.format, image.size, image.n_frames), (command.upper().replace("APNG", "PNG"), (18, 18), 3))
+                    self.assertEqual(image.info.get("loop"), 0)
+                    for frame, expected in enumerate(drawn):
+                        image.seek(frame)
+                        self.assertEqual(image.convert("RGBA").tobytes(), expected, (command, frame))
+                        self.assertEqual(image.info["duration"], [30, 100, 1234][frame])
+
+        result = self.run_tool("import", self.path("a.webp"), "-o", self.path("back.sprite"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 images, 1 animation of 3 frames", result.stdout)
+        back = self.json_of(self.path("back.sprite"))
+        self.assertEqual([f.get("duration", "none") for f in back["animations"][0]], [30, "none", 1234])
+        for frame, expected in enumerate(drawn):
+            width, height, pixels = back["rgbaImages"][frame]["$tuple"]
+            self.assertEqual(base64.b64decode(pixels["$bytes"]), bottom_first(18, 18, expected), frame)
+        script = ("import qorlimage, sys\n"
+                  "print([(w, h, len(p), d) for w, h, p, d in qorlimage.load_frames(sys.argv[1])])\n")
+        result = subprocess.run([sys.executable, "-c", script, self.path("a.webp")], cwd=BUILD_DIR,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip(), str([(18, 18, 18 * 18 * 4, d) for d in (30, 100, 1234)]))
+
+        # Lossy at a quality (VP8 frames with an alpha plane), else lossless (VP8L).
+        result = self.run_tool("webp", timed, "-o", self.path("q.webp"), "--quality", "50", "--scale", "4")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.run_tool("webp", timed, "-o", self.path("l.webp"), "--scale", "4")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, lossy in (("q.webp", True), ("l.webp", False)):
+            with open(self.path(name), "rb") as f:
+                data = f.read()
+            self.assertEqual((b"VP8 " in data, b"ALPH" in data, b"VP8L" in data), (lossy, lossy, not lossy), name)
+        with Image.open(self.path("q.webp")) as image:
+            self.assertEqual((image.size, image.n_frames), ((68, 68), 3))
+            self.assertEqual(image.convert("RGBA").getextrema()[3][0], 0, "transparent pixels stay")
+
+        with open(self.path("l.webp"), "rb") as f:
+            whole = f.read()
+        for name, data, message in (("cut.webp", whole[:len(whole) // 2], "cut.webp: not a WebP picture"),
+                                    ("junk.webp", b"RIFF\x20\x00\x00\x00WEBPVP8X" + bytes(24), "junk.webp: ")):
+            with open(self.path(name), "wb") as f:
+                f.write(data)
+            result = self.run_tool("import", self.path(name), "-o", self.path("x.sprite"))
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn(message, result.stderr)
+        for args, message in ((["webp", timed, "-o", self.path("x.webp"), "--quality", "101"], "--quality needs"),
+                              (["apng", timed, "-o", self.path("x.png"), "--quality", "50"], "unknown option --quality"),
+                              (["webp", timed, "-o", self.path("x.webp"), "--matte", "ffffff"], "unknown option --matte")):
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn(message, result.stderr)
+        self.assertFalse(os.path.exists(self.path("x.sprite")) or os.path.exists(self.path("x.webp")))
+
+    def test_gif_says_what_the_alpha_threshold_did_and_matte_blends_first(self):
+        """Blue at alpha 200 turns solid, red at 40 vanishes: the GIF says so
+        on standard error. Over a white matte the blue is first blended
+        towards white; an opaque pixel and a clear one stay as they were."""
+        from PIL import Image
+        write_png(self.path("edge.png"), 4, 1, bytes((0, 0, 255, 200, 255, 0, 0, 40, 0, 255, 0, 255, 0, 0, 0, 0)))
+        document = self.path("edge.sprite")
+        result = self.run_tool("import", self.path("edge.png"), "-o", document)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [([], (0, 0, 255), "GIF keeps no partial alpha: 1 partly transparent pixel dropped (alpha below 128), "
+                                   "1 made solid; --matte RRGGBB blends them over a colour first"),
+                 (["--matte", "ffffff"], (55, 55, 255), "1 made solid (blended over the matte first)"),
+                 (["--matte", "#000000"], (0, 0, 200), "1 made solid (blended over the matte first)")]
+        for options, blue, message in cases:
+            with self.subTest(options=options):
+                result = self.run_tool("gif", document, "-o", self.path("e.gif"), "--scale", "1", *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                with Image.open(self.path("e.gif")) as image:
+                    row = image.convert("RGBA").tobytes()[(image.height // 2) * image.width * 4:]
+                    left = (image.width // 2 - 2) * 4
+                    self.assertEqual([tuple(row[left + 4 * i:left + 4 * i + 4]) for i in range(4)],
+                                     [blue + (255,), (0, 0, 0, 0), (0, 255, 0, 255), (0, 0, 0, 0)])
+        result = self.run_tool("gif", document, "-o", self.path("x.gif"), "--matte", "white")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn('--matte needs a colour as six hexadecimal digits RRGGBB, not "white"', result.stderr)
+
+    def test_godot_and_libgdx_files_give_back_every_frame_by_animation(self):
+        """Read back by small parsers of their grammars: each animation by
+        name, each frame's region placed in its whole frame gives the frame
+        as drawn (trimmed by maxrects), in order, with its timing."""
+        document = self.named(["walk", "run", "idle"], (50, 100, 150))
+        cells = list(self.grid_cells(document).values())
+        by_animation = {"walk": cells[0:3], "run": cells[3:5], "idle": cells[5:7]}
+        os.mkdir(self.path("godot"))
+        result = self.run_tool("sheet", document, "-o", self.path("p.png"), "--data", self.path("p.json"),
+                               "--godot", self.path("godot/p.tres"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, _, sheet = read_png(self.path("p.png"))
+        with open(self.path("godot/p.tres")) as f:
+            sections = parse_tres(f.read())
+        header, ext = sections[0], sections[1]
+        self.assertEqual((header[0], header[1]["type"], header[1]["format"]), ("gd_resource", "SpriteFrames", 3))
+        self.assertEqual(header[1]["load_steps"], len(sections) - 1)
+        self.assertEqual((ext[0], ext[1]["type"], ext[1]["path"]), ("ext_resource", "Texture2D", "../p.png"))
+        textures = {attrs["id"]: props for kind, attrs, props in sections if kind == "sub_resource"}
+        animations = sections[-1][2]["animations"]
+        self.assertEqual([(a["name"], a["loop"], a["speed"]) for a in animations],
+                         [(("&", "walk"), True, 20.0), (("&", "run"), True, 10.0), (("&", "idle"), True, 10.0)])
+        self.assertEqual([f["duration"] for f in animations[0]["frames"]], [1.0, 2.0, 3.0])
+        trimmed = 0
+        for animation in animations:
+            for frame, expected in zip(animation["frames"], by_animation[animation["name"][1]], strict=True):
+                texture = textures[frame["texture"][1][0]]
+                self.assertEqual(texture["atlas"], ("ExtResource", ["1_sheet"]))
+                x, y, w, h = texture["region"][1]
+                mx, my, mw, mh = texture.get("margin", ("Rect2", [0, 0, 0, 0]))[1]
+                trimmed += "margin" in texture
+                self.assertEqual(placed(crop(width, sheet, x, y, w, h), w, h, mx, my, w + mw, h + mh), expected)
+        self.assertGreater(trimmed, 0, "maxrects trims, and the margins put frames back")
+
+        result = self.run_tool("sheet", document, "-o", self.path("g.png"), "--data", self.path("g.atlas"),
+                               "--format", "libgdx", "--scale", "1", "--pack", "grid")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, height, sheet = read_png(self.path("g.png"))
+        with open(self.path("g.atlas")) as f:
+            page, regions = parse_libgdx_atlas(f.read())
+        self.assertEqual(page, {"name": "g.png", "size": [width, height], "format": ["RGBA8888"],
+                                "filter": ["Nearest", "Nearest"], "repeat": ["none"]})
+        self.assertEqual([(r["name"], r["index"]) for r in regions],
+                         [("walk", [0]), ("walk", [1]), ("walk", [2]), ("run", [0]), ("run", [1]),
+                          ("idle", [0]), ("idle", [1])])
+        for region in regions:
+            (x, y), (w, h), (ow, oh), (ox, oy) = region["xy"], region["size"], region["orig"], region["offset"]
+            self.assertEqual(region["rotate"], ["false"])
+            # Offsets count from the whole frame's bottom-left corner.
+            self.assertEqual(placed(crop(width, sheet, x, y, w, h), w, h, ox, oh - oy - h, ow, oh),
+                             by_animation[region["name"]][region["index"][0]])
+        for args, message in ((["--format", "libgdx", "--keys", "index"], "--keys names the frames of a JSON atlas"),
+                              (["--godot", self.path("p.png")], "given for two outputs")):
+            result = self.run_tool("sheet", document, "-o", self.path("p.png"), "--data", self.path("x.atlas"), *args)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(message, result.stderr)
+        self.assertFalse(os.path.exists(self.path("x.atlas")))
+
     def test_bad_input_fails_with_a_message_and_no_output(self):
         document = self.imported()
         with open(self.path("cut.png"), "wb") as f, open(self.paths[0], "rb") as whole:
@@ -329,8 +739,8 @@ class PictureCommands(unittest.TestCase):
              "cannot write"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
               "--columns", "0"], 2, "--columns needs"),
-            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--columns", "2"], 2,
-             "--columns applies to --pack grid only"),
+            (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "maxrects",
+              "--columns", "2"], 2, "--columns applies to --pack grid only"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "grid",
               "--extrude", "1"], 2, "--extrude applies to --pack maxrects only"),
             (["sheet", document, "-o", self.path("x.png"), "--data", self.path("x.json"), "--pack", "spiral"], 2,

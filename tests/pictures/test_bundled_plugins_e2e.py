@@ -67,6 +67,8 @@ def run():
         report["sheet_left"] = run_plugin(w, "Export sprite sheet...", "out/sheet", "grid")
         report["packed_left"] = run_plugin(w, "Export sprite sheet...", "out/packed", "maxrects")
         report["gif_left"] = run_plugin(w, "Export animation as GIF...", "out/walk.gif")
+        report["webp_left"] = run_plugin(w, "Export animation as WebP...", "out/walk")
+        report["apng_left"] = run_plugin(w, "Export animation as APNG...", "out/walk_anim.png")
         # An animated GIF comes in as one frame per GIF frame, with its delay.
         opaque = bytes(v if i % 4 < 3 else 255 for i, v in enumerate(range(192)))
         qorlimage.save_gif("timed.gif", [(8, 6, opaque, 40), (8, 6, opaque[::-1], 250), (8, 6, bytes(192))])
@@ -140,15 +142,17 @@ class BundledPicturePlugins(unittest.TestCase):
         report = ast.literal_eval(result.stdout.strip().splitlines()[-1])
 
         self.assertEqual(report["importers"], ["Import pictures...", "Import sprite sheet..."])
-        self.assertEqual(sorted(report["exporters"]), ["Export animation as GIF...", "Export frames as PNG...",
+        self.assertEqual(sorted(report["exporters"]), ["Export animation as APNG...", "Export animation as GIF...",
+                                                       "Export animation as WebP...", "Export frames as PNG...",
                                                        "Export sprite sheet..."])
-        self.assertEqual(report["help"], [True] * 5)
+        self.assertEqual(report["help"], [True] * 7)
         self.assertEqual(report["imported"], [(8, 6)] * 3)
         self.assertEqual(report["loaded"], [(8, 6, 40), (8, 6, 250), (8, 6, 100)])
         self.assertTrue(report["copy_same"], "load_frames then save_gif keeps pixels and timing")
         self.assertEqual(report["timed"], [(1, 40), (1, 250), (1, None)])
         self.assertEqual(report["timed_images"], [(8, 6)] * 3)
-        for key in ("imported_left", "frames_left", "sheet_left", "packed_left", "gif_left", "timed_left",
+        for key in ("imported_left", "frames_left", "sheet_left", "packed_left", "gif_left", "webp_left",
+                    "apng_left", "timed_left",
                     "timed_gif_left",
                     "sliced_left",
                     "again_left", "bad_left", "uneven_left", "unwritable_left", "bad_packing_left",
@@ -182,6 +186,17 @@ class BundledPicturePlugins(unittest.TestCase):
             self.assertEqual(crop(width, sheet, r["x"], r["y"], w, h), rgba)
         gif = gif_blocks(os.path.join(out, "walk.gif"))
         self.assertEqual((len(gif["frames"]), gif["loops"], gif["frames"][0]["delay_cs"]), (3, 0, 10))
+        # WebP and APNG keep every frame's pixels, alpha included: the
+        # frames exported as PNG files, read by Pillow.
+        from PIL import Image
+        for name in ("walk.webp", "walk_anim.png"):
+            with Image.open(os.path.join(out, name)) as image:
+                self.assertEqual(image.n_frames, 3, name)
+                for i in range(3):
+                    image.seek(i)
+                    frame = read_png(os.path.join(out, "walk_a1_f%d.png" % (i + 1)))
+                    self.assertEqual(image.size, frame[:2])
+                    self.assertEqual(image.convert("RGBA").tobytes(), frame[2], (name, i))
         # The imported GIF's frames keep their delays on the way out again.
         timed = gif_blocks(os.path.join(out, "timed.gif"))
         self.assertEqual([f["delay_cs"] for f in timed["frames"]], [4, 25, 10])
@@ -196,8 +211,9 @@ class BundledPicturePlugins(unittest.TestCase):
         self.assertEqual(report["after_bad"], report["sliced"], "failed imports change nothing")
         self.assertFalse(os.path.exists(os.path.join(out, "sheet.json.tmp")))
         self.assertEqual(sorted(os.listdir(out)), ["packed.json", "packed.png", "sheet.json", "sheet.png", "timed.gif",
-                                                   "walk.gif",
-                                                   "walk_a1_f1.png", "walk_a1_f2.png", "walk_a1_f3.png"])
+                                                   "walk.gif", "walk.webp",
+                                                   "walk_a1_f1.png", "walk_a1_f2.png", "walk_a1_f3.png",
+                                                   "walk_anim.png"])
 
 
 if __name__ == "__main__":

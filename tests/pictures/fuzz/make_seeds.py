@@ -88,6 +88,29 @@ def bmp(width, height, bits, pixel_rows, palette=b"", compression=0, top_down=Fa
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + palette + pixels
 
 
+# The VP8L chunk of a lossless 1 x 1 WebP picture (one pixel at alpha 128).
+VP8L_1X1 = bytes.fromhex("5650384c120000002f000000100750b22257a6808188e87f0000")
+
+
+def webp(chunks):
+    body = b"WEBP" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def webp_chunk(kind, data):
+    return kind + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def animated_webp(width, height, frames):
+    """An animated WebP of 1 x 1 frames: (x, y, duration_ms) each."""
+    canvas = webp_chunk(b"VP8X", bytes((0x12, 0, 0, 0)) + (width - 1).to_bytes(3, "little") +
+                        (height - 1).to_bytes(3, "little"))
+    animation = webp_chunk(b"ANIM", bytes(4) + struct.pack("<H", 0))
+    anmf = [webp_chunk(b"ANMF", (x // 2).to_bytes(3, "little") + (y // 2).to_bytes(3, "little") + bytes(6) +
+                       duration.to_bytes(3, "little") + b"\0" + VP8L_1X1) for x, y, duration in frames]
+    return webp([canvas, animation] + anmf)
+
+
 def seeds():
     rgba = [b"".join(bytes((x * 60, y * 90, 128, 255 - x * 50)) for x in range(3)) for y in range(2)]
     yield "rgba.png", png(3, 2, 6, 8, rgba)
@@ -130,6 +153,9 @@ def seeds():
 
     # Headers that claim more than they hold: refused before decoding.
     yield "claims_huge.png", png(60000, 60000, 6, 8, [b""])[:33] + b"\0" * 16
+    yield "still.webp", webp([VP8L_1X1])
+    yield "animated.webp", animated_webp(4, 2, [(0, 0, 40), (2, 0, 250), (2, 1, 0)])
+    yield "claims_huge.webp", animated_webp(65535, 65535, [(0, 0, 100)])
     yield "claims_huge_frame.gif", gif(b"89a", 1, 1, [(0, 0, 65535, 65535, [1], None, None, False)], palette)
     # Two one-pixel frames on a screen of 2^30 pixels: each a whole screen
     # once composited.

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the picture readers the editor and its bundled
-// importers use: PNG, GIF (its first frame) and BMP through decodePicture,
-// then the picture cut as a sheet; and every frame through decodeFrames
-// (GIFs composited with giflib).
-// Inputs of other formats are passed over, so the run stays on these three.
+// importers use: PNG, GIF (its first frame), BMP and WebP (its first frame)
+// through decodePicture, then the picture cut as a sheet; and every frame
+// through decodeFrames (GIFs composited with giflib, WebPs with libwebp).
+// Inputs of other formats are passed over, so the run stays on these four.
 // Size bombs must be refused before decoding: the pixel limit here is small
 // (a few megabytes of pixels), so a header that claims more than it may and
 // gets decoded shows up as a run past the memory limit.
@@ -25,7 +25,7 @@ constexpr uint64_t kFuzzMaxPixels = uint64_t(1) << 22;
 
 bool editorFormat(std::string_view b) {
   return b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) || b.substr(0, 3) == "GIF" ||
-         b.substr(0, 2) == "BM";
+         b.substr(0, 2) == "BM" || (b.size() >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP");
 }
 
 void checkFrames(std::string_view bytes) {
