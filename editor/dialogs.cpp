@@ -13,6 +13,8 @@
 #include <deque>
 #include <stdexcept>
 
+#include "python/python_errors.h"
+
 namespace py = pybind11;
 
 namespace qorl::ui {
@@ -25,8 +27,6 @@ std::deque<py::object>& answers() {
   static auto* queue = new std::deque<py::object>();
   return *queue;
 }
-
-std::string fsBytes(py::handle path) { return py::bytes(py::module_::import("os").attr("fsencode")(path)); }
 
 wxString fromFs(const std::string& bytes) { return wxString(bytes.c_str(), *wxConvFileName); }
 std::string toFs(const wxString& path) {
@@ -76,9 +76,9 @@ std::optional<std::vector<std::string>> askOpenPaths(wxWindow* parent, const std
     if (answer->is_none()) return std::nullopt;
     std::vector<std::string> paths;
     if (multiple && (py::isinstance<py::list>(*answer) || py::isinstance<py::tuple>(*answer))) {
-      for (py::handle item : *answer) paths.push_back(fsBytes(item));
+      for (py::handle item : *answer) paths.push_back(python::pathArgument(item));
     } else {
-      paths.push_back(fsBytes(*answer));
+      paths.push_back(python::pathArgument(*answer));
     }
     return paths;
   }
@@ -102,7 +102,7 @@ std::optional<std::string> askSavePath(wxWindow* parent, const std::string& mess
     py::gil_scoped_acquire gil;
     const auto answer = takeDialogAnswer();
     if (answer->is_none()) return std::nullopt;
-    std::string path = fsBytes(*answer);
+    std::string path = python::pathArgument(*answer);
     // The toolkit's dialog asks this itself; a queued answer is asked here.
     if (fileExists(path) && !askReplace(parent, path)) return std::nullopt;
     return path;

@@ -11,6 +11,7 @@
 #include "editor/plugin_commands.h"
 #include "editor/qorl_face.h"
 #include "platform/steady_clock.h"
+#include "python/python_errors.h"
 #include "python/sprite_module.h"
 
 namespace py = pybind11;
@@ -114,8 +115,16 @@ void bindHandlers(WindowClass& cls) {
 }
 
 void bindOperations(WindowClass& cls) {
-  cls.def("loadFile", [](const WindowFace& w, py::object path) { w.get().loadFile(fsBytes(path)); });
-  cls.def("saveFile", [](const WindowFace& w, py::object path) { return w.get().saveFile(fsBytes(path)); });
+  cls.def("loadFile", [](const WindowFace& w, py::object path) {
+    qorlMainFrame& frame = w.get();
+    const std::string file = python::pathArgument(path);
+    python::translateErrors([&] { frame.loadFile(file); }, &file);
+  });
+  cls.def("saveFile", [](const WindowFace& w, py::object path) {
+    qorlMainFrame& frame = w.get();
+    const std::string file = python::pathArgument(path);
+    return python::translateErrors([&] { return frame.saveFile(file); }, &file);
+  });
   cls.def("initSprite", [](const WindowFace& w) { w.get().initSprite(); });
   cls.def("updateLists", [](const WindowFace& w) { w.get().updateLists(); });
   cls.def("updateParams", [](const WindowFace& w, int i) { w.get().updateParams(i); });

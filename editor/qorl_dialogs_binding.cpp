@@ -6,6 +6,7 @@
 #include "editor/mainframe.h"
 #include "editor/qorl_face.h"
 #include "editor/qorl_module.h"
+#include "python/python_errors.h"
 
 namespace py = pybind11;
 
@@ -34,7 +35,7 @@ void bindDialogs(py::module_& m) {
   m.def(
       "askSavePath",
       [](const std::string& message, const std::string& wildcard, py::object defaultName) -> py::object {
-        auto path = askSavePath(dialogParent(), message, wildcard, fsBytes(defaultName));
+        auto path = askSavePath(dialogParent(), message, wildcard, python::pathArgument(defaultName));
         return path ? fsText(*path) : py::none();
       },
       py::arg("message"), py::arg("wildcard"), py::arg("default") = "",

@@ -25,8 +25,9 @@ struct WindowFace {
 using FacePtr = std::shared_ptr<WindowFace>;
 using WindowClass = pybind11::class_<WindowFace, FacePtr>;
 
-// A path as the file system's bytes (str, bytes or os.PathLike), and back.
-std::string fsBytes(pybind11::handle path);
+// A path the editor gives back to Python, as os.fsdecode makes it (path
+// arguments are read by python::pathArgument, errors translated by
+// python::translateErrors: python/python_errors.h).
 pybind11::object fsText(const std::string& bytes);
 
 // The controls (spin control, slider, lists, image list dialog) and

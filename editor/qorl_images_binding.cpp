@@ -6,6 +6,7 @@
 #include "editor/qorl_face.h"
 #include "model/image_edits.h"
 #include "pictures/image_files.h"
+#include "python/python_errors.h"
 
 namespace py = pybind11;
 
@@ -14,22 +15,19 @@ namespace qorl::ui {
 namespace {
 
 // The image commands without their dialogs: images as a subframe names
-// them, (rgba, imageNum); a refused or failed command raises ValueError
-// (OSError for a file that cannot be read or written) and changes nothing.
+// them, (rgba, imageNum). A picture that is no picture raises ValueError,
+// the rest as every module translates it (python/python_errors.h); a
+// refused or failed command changes nothing.
 template <class Body>
 auto imageErrors(Body&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const std::system_error& e) {
-    // OSError(errno, text) makes the subclass for the number (FileNotFoundError...).
-    const py::object error = py::handle(PyExc_OSError)(e.code().value(), e.what());
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-  } catch (const qorl::SpriteError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  } catch (const qorl::pictures::PictureError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  }
-  throw py::error_already_set();
+  return python::translateErrors([&] {
+    try {
+      return body();
+    } catch (const pictures::PictureError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+      throw py::error_already_set();
+    }
+  });
 }
 
 py::tuple imagePair(qorl::ImageRef image) { return py::make_tuple(image.rgba, image.imageNum); }
@@ -42,7 +40,7 @@ void bindImageCommands(WindowClass& cls) {
       "addImages",
       [](const WindowFace& w, py::iterable paths) {
         std::vector<std::string> files;
-        for (py::handle path : paths) files.push_back(fsBytes(path));
+        for (py::handle path : paths) files.push_back(python::pathArgument(path));
         qorlMainFrame& frame = w.get();
         std::vector<ImageRef> added;
         imageErrors([&] {
@@ -59,7 +57,7 @@ void bindImageCommands(WindowClass& cls) {
       "replaceImage",
       [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
         qorlMainFrame& frame = w.get();
-        const std::string file = fsBytes(path);
+        const std::string file = python::pathArgument(path);
         imageErrors([&] {
           frame.session.editImages("Replace picture", [&](qorl::Sprite& document) {
             qorl::pictures::replaceImageFromFile(document, ImageRef{rgba, imageNum}, file);
@@ -71,7 +69,7 @@ void bindImageCommands(WindowClass& cls) {
       "exportImage",
       [](const WindowFace& w, int rgba, int64_t imageNum, py::object path) {
         qorlMainFrame& frame = w.get();
-        const std::string file = fsBytes(path);
+        const std::string file = python::pathArgument(path);
         imageErrors([&] {
           if (!frame.sprite) throw qorl::SpriteError("no document is open");
           qorl::pictures::exportImage(*frame.sprite, ImageRef{rgba, imageNum}, file);

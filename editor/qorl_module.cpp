@@ -27,7 +27,6 @@ qorlMainFrame& WindowFace::get() const {
   return *frame;
 }
 
-std::string fsBytes(py::handle path) { return py::bytes(py::module_::import("os").attr("fsencode")(path)); }
 py::object fsText(const std::string& bytes) {
   return py::module_::import("os").attr("fsdecode")(py::bytes(bytes));
 }

@@ -10,6 +10,7 @@
 #include "editor/mainframe.h"
 #include "editor/qorl_face.h"
 #include "pluginhost/plugin_module.h"
+#include "python/python_errors.h"
 #include "python/sprite_module.h"
 
 namespace py = pybind11;
@@ -42,6 +43,10 @@ void bindWindowState(WindowClass& cls) {
         auto document = qorl::python::spriteFromPython(value);
         try {
           frame.setDocument(document);
+        } catch (const SpriteError& error) {
+          PyErr_SetString(python::spriteErrorType().ptr(),
+                          (std::string("the document was refused: ") + error.what()).c_str());
+          throw py::error_already_set();
         } catch (const std::exception& error) {
           throw py::value_error(std::string("the document was refused: ") + error.what());
         }

@@ -3,7 +3,6 @@
 // the view show the new images. The renumbering of the subframes is the
 // model's (model/image_edits.h); the picture files are the window's.
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -95,19 +94,21 @@ std::string EditorSession::imageLabel(int64_t texture) {
 
 int EditorSession::currentImage() const {
   const int sub = currentSubframeIndex();
-  const Value* frame = currentFrame();
-  if (!doc_.document || sub < 0 || !frame) return -1;
-  const Value& subframe = recordField(*frame, "subframes").asList()[static_cast<size_t>(sub)];
+  if (!doc_.document || sub < 0) return -1;
+  const Value& subframe = recordField(*currentFrame(), "subframes").asList()[static_cast<size_t>(sub)];
   const Value& imageNum = recordField(subframe, "imageNum");
   const Value& rgba = recordField(subframe, "rgba");
   if (!imageNum.isNumber() || !rgba.isNumber()) return -1;
   const Sprite& sprite = *doc_.document;
-  const double n = imageNum.asReal();
-  const double nImages = static_cast<double>(sprite.images().size());
-  const double texture = n + (rgba.asReal() != 0 ? nImages : 0);
-  const double textures = nImages + static_cast<double>(sprite.rgbaImages().size());
-  if (n < 0 || n != std::floor(n) || texture >= textures) return -1;
-  return static_cast<int>(texture);
+  try {
+    const auto texture =
+        subframeTexture(imageNum.asReal(), rgba.asReal(), static_cast<int64_t>(sprite.images().size()));
+    if (!texture || *texture >= static_cast<int64_t>(sprite.images().size() + sprite.rgbaImages().size()))
+      return -1;
+    return static_cast<int>(*texture);
+  } catch (const SpriteError&) {
+    return -1;  // an "imageNum" that is no whole number shows no image
+  }
 }
 
 }  // namespace qorl

@@ -73,7 +73,8 @@ struct ListPresentation {
 
   // The value parameter row `row` shows; null past the rows.
   const Value* shownValue(long row) const {
-    return row >= 0 && row < static_cast<long>(paramValues.size()) ? &paramValues[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<long>(paramValues.size()) ? &paramValues[static_cast<size_t>(row)]
+                                                                   : nullptr;
   }
 
   // "Frame info" and a row a subframe; no rows for no frame.

@@ -4,6 +4,7 @@
 #include <pybind11/embed.h>
 #include <wx/menu.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "pluginhost/plugin_kinds.h"
 #include "session/command_registry.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/files.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace py = pybind11;
 using namespace qorl;
@@ -171,6 +174,42 @@ TEST_F(Commands, ThePythonFaceListsAndRunsCommands) {
   window().attr("runCommand")("delSubframe");
   EXPECT_EQ(state(), before);
   EXPECT_FALSE(frame->canUndo());
+}
+
+}  // namespace
+
+namespace {
+
+// The window raises what `sprite` and `qorlimage` raise for the same
+// failure: an OSError subclass naming the file, sprite.SpriteError for a
+// damaged document or a missing image, ValueError for a bad picture.
+TEST_F(Commands, FailuresRaiseTheTypesEveryModuleRaises) {
+  TempDir dir;
+  const std::string missing = dir.path("missing.sprite");
+  const std::string damaged = dir.path("damaged.sprite");
+  const std::string notAPicture = dir.path("notes.png");
+  writeFile(damaged, "this is not a sprite");
+  writeFile(notAPicture, "neither is this a picture");
+  open();
+  const py::object spriteError = py::module_::import("sprite").attr("SpriteError");
+  auto raised = [&](const std::function<void()>& call) -> py::object {
+    try {
+      call();
+    } catch (py::error_already_set& e) {
+      return e.value();
+    }
+    return py::none();
+  };
+  py::object error = raised([&] { window().attr("loadFile")(missing); });
+  ASSERT_TRUE(py::isinstance(error, py::module_::import("builtins").attr("FileNotFoundError")));
+  EXPECT_EQ(error.attr("filename").cast<std::string>(), missing);
+  error = raised([&] { window().attr("loadFile")(damaged); });
+  EXPECT_TRUE(py::isinstance(error, spriteError)) << py::repr(error).cast<std::string>();
+  error = raised([&] { window().attr("removeImage")(1, 99); });
+  EXPECT_TRUE(py::isinstance(error, spriteError)) << py::repr(error).cast<std::string>();
+  error = raised([&] { window().attr("addImages")(py::make_tuple(notAPicture)); });
+  EXPECT_TRUE(py::isinstance(error, py::module_::import("builtins").attr("ValueError")));
+  EXPECT_FALSE(py::isinstance(error, spriteError));
 }
 
 }  // namespace
