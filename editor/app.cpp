@@ -68,15 +68,15 @@ bool qorlApp::OnInit() {
 // The window binds its own handlers guarded; this catches what the view's
 // bindings (mouse events handed to the main window) and others let through.
 void qorlApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
-  qorl::ui::runGuarded("event handler", [&] { wxApp::HandleEvent(handler, func, event); });
+  qorl::editor::runGuarded("event handler", [&] { wxApp::HandleEvent(handler, func, event); });
 }
 
 bool qorlApp::OnExceptionInMainLoop() {
-  qorl::ui::reportHandlerError("event loop");
+  qorl::editor::reportHandlerError("event loop");
   return true;  // go on with the loop
 }
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 int runApplication(int argc, char** argv, std::function<void()> onFirstPaint, const std::string& startFile) {
   auto* app = new qorlApp();
@@ -103,4 +103,4 @@ int runApplication(int argc, char** argv, std::function<void()> onFirstPaint, co
   return status;
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -22,7 +22,7 @@ class qorlApp : public wxApp {
   std::string startFile;
 };
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Runs the editor: creates the application object, runs the event loop until
 // the main window closes, then shuts the toolkit down. Returns the loop's
@@ -31,4 +31,4 @@ namespace qorl::ui {
 int runApplication(int argc, char** argv, std::function<void()> onFirstPaint = {},
                    const std::string& startFile = {});
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

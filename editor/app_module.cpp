@@ -35,9 +35,9 @@ PYBIND11_MODULE(qorlapp, m) {
 
         std::function<void()> hook;
         if (!onFirstPaint.is_none()) {
-          hook = [onFirstPaint] { qorl::ui::runGuarded("on_first_paint", [&] { onFirstPaint(); }); };
+          hook = [onFirstPaint] { qorl::editor::runGuarded("on_first_paint", [&] { onFirstPaint(); }); };
         }
-        return qorl::ui::runApplication(1, argv, std::move(hook), startFile);
+        return qorl::editor::runApplication(1, argv, std::move(hook), startFile);
       },
       py::arg("on_first_paint") = py::none(), py::arg("open_file") = py::none(),
       "Runs the editor until its main window closes; returns the event loop's exit code.\n"

@@ -18,7 +18,7 @@
 #include "pluginhost/plugin_module.h"
 #include "session/editor_session.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 wxString menuText(const Command& command) {
   wxString text = wxString::FromUTF8(command.label);
@@ -286,4 +286,4 @@ void shareMenuShortcuts(wxMenuBar& bar, wxWindow& other, wxWindow& owner) {
   });
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -18,7 +18,7 @@ class wxSizer;
 class wxToolBar;
 class wxWindow;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // "&Open\tCtrl+O": the label and the shortcut as a menu entry shows them.
 wxString menuText(const Command& command);
@@ -49,4 +49,4 @@ const Command* keyCommandFor(int keyCode, int modifiers);
 // `bar`; an entry greyed out there does nothing.
 void shareMenuShortcuts(wxMenuBar& bar, wxWindow& other, wxWindow& owner);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

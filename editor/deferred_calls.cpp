@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace qorl::ui {
+namespace qorl::editor {
 namespace {
 
 struct DeferredCalls {
@@ -53,4 +53,4 @@ void deferCall(std::function<void()> call) {
   wxWakeUpIdle();
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -8,11 +8,11 @@
 
 #include <functional>
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Queues `call` for the next idle pass of the running application and wakes
 // the loop. May be called from any thread; calls run on the main thread, in
 // the order they were queued.
 void deferCall(std::function<void()> call);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -17,7 +17,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -260,4 +260,4 @@ std::optional<std::array<uint8_t, 3>> askColour(wxWindow* parent, const std::arr
   return std::array<uint8_t, 3>{chosen.Red(), chosen.Green(), chosen.Blue()};
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

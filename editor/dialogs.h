@@ -16,7 +16,7 @@
 
 class wxWindow;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 void queueDialogAnswer(pybind11::object answer);
 size_t dialogAnswersLeft();
@@ -59,4 +59,4 @@ std::optional<std::array<uint8_t, 3>> askColour(wxWindow* parent, const std::arr
 // queued answer is "save", "discard" or "cancel" (None is Cancel).
 SaveChanges askSaveChanges(wxWindow* parent, const std::string& name);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

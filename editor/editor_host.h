@@ -7,7 +7,7 @@
 
 class qorlMainFrame;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 class EditorHost : public CommandHost {
  public:
@@ -39,4 +39,4 @@ class EditorHost : public CommandHost {
   qorlMainFrame& frame_;
 };
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -6,7 +6,7 @@
 #include "editor/handler_guard.h"
 #include "editor/mainframe.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 EditorKeys::EditorKeys(qorlMainFrame& frame) : frame_(frame) {
   for (wxWindow* window : {static_cast<wxWindow*>(frame.glcanvas), static_cast<wxWindow*>(frame.lsubframes),
@@ -42,4 +42,4 @@ void EditorKeys::keyDown(wxKeyEvent& event) {
   });
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -12,7 +12,7 @@
 
 class qorlMainFrame;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Binds the keys on the main window's view and lists for its whole life.
 class EditorKeys : public wxEvtHandler {
@@ -29,4 +29,4 @@ class EditorKeys : public wxEvtHandler {
   wxTimer runEnd_;  // closes a run of moves once the keys rest
 };
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -22,7 +22,7 @@ void qorlMainFrame::closeWindow(wxCloseEvent& event) {
     decided = true;
   }
   recoveryTimer_.Stop();
-  qorl::ui::runGuarded("saving the settings", [&] { storeWindowPlaces(); });
+  qorl::editor::runGuarded("saving the settings", [&] { storeWindowPlaces(); });
   event.Skip();  // the frame's own handling destroys it, whatever follows
-  qorl::ui::runGuarded("recovery copy", [&] { session.closeRecovery(decided); });
+  qorl::editor::runGuarded("recovery copy", [&] { session.closeRecovery(decided); });
 }

@@ -2,8 +2,8 @@
 
 #include "pluginhost/plugin_call.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 void reportHandlerError(const char* where) noexcept { qorl::plugins::printCurrentError(where); }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Prints the exception being handled; call only from inside a catch block.
 // `where` names the handler that failed.
@@ -29,4 +29,4 @@ auto guarded(Owner* self, void (Owner::*method)(Event&), const char* where) {
   return [self, method, where](Event& event) { runGuarded(where, [&] { (self->*method)(event); }); };
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -120,17 +120,17 @@ void qorlMainFrame::closeDocument() { session.closeDocument(); }
 
 // Answered from qorl.queue_dialog_answers while answers are queued.
 bool qorlMainFrame::askOpenPath(std::string& path) {
-  const auto chosen = qorl::ui::askOpenPaths(this, "Choose a sprite file", kSpriteWildcard, false);
+  const auto chosen = qorl::editor::askOpenPaths(this, "Choose a sprite file", kSpriteWildcard, false);
   if (chosen) path = chosen->front();
   return chosen.has_value();
 }
 
 bool qorlMainFrame::askSavePath(std::string& path) {
-  const auto chosen = qorl::ui::askSavePath(this, "Save to an act file", kSpriteWildcard, "");
+  const auto chosen = qorl::editor::askSavePath(this, "Save to an act file", kSpriteWildcard, "");
   if (chosen) path = *chosen;
   return chosen.has_value();
 }
 
-qorl::ui::SaveChanges qorlMainFrame::askSaveChanges(const std::string& name) {
-  return qorl::ui::askSaveChanges(this, name);
+qorl::SaveChanges qorlMainFrame::askSaveChanges(const std::string& name) {
+  return qorl::editor::askSaveChanges(this, name);
 }

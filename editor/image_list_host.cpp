@@ -11,7 +11,7 @@
 #include "editor/thumbnail_strip.h"
 #include "model/change_count.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Without a document (after Close) there is no image list at all, as before
 // the first document: `dialog` is none. The dialog itself is only hidden and
@@ -94,4 +94,4 @@ void ImageListHost::show() {
   frame_.dialog->Move(place);
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

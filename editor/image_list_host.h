@@ -14,7 +14,7 @@ namespace qorl {
 class RememberedState;
 }
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 class ImageListHost {
  public:
@@ -42,4 +42,4 @@ class ImageListHost {
   uint64_t labelsCounted_ = 0;       // the change count the labels show
 };
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/mainframe.h"
+#include "session/command_ids.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
 
@@ -33,21 +34,18 @@ wxBitmap bitmapOf(const qorl::Sprite& sprite, size_t k) {
   }
 }
 
-// `count` consecutive ids from the same counter as wxNewId, clear of the
-// toolkit's own range, so that every list gets ids no earlier list had.
-// The thumbnails are no windows: the ids only name them.
+// `count` consecutive ids from the thumbnails' range (session/command_ids.h),
+// each list's after the last one's, so that every list gets ids no earlier
+// list had (starting over only once the range is used up). The thumbnails
+// are no windows: the ids only name them.
 std::vector<wxWindowID> reserveIds(size_t count) {
+  static int64_t next = qorl::ID_THUMBNAIL_FIRST;
   std::vector<wxWindowID> ids;
   if (count == 0) return ids;
-  wxWindowID first = wxNewId();
-  const auto last = [&] { return static_cast<int64_t>(first) + static_cast<int64_t>(count) - 1; };
-  if (first <= wxID_HIGHEST && last() >= wxID_LOWEST) {
-    wxRegisterId(wxID_HIGHEST);
-    first = wxNewId();
-  }
-  wxRegisterId(static_cast<wxWindowID>(last()));
+  if (next + static_cast<int64_t>(count) - 1 > qorl::ID_THUMBNAIL_LAST) next = qorl::ID_THUMBNAIL_FIRST;
   ids.resize(count);
-  for (size_t k = 0; k < count; ++k) ids[k] = first + static_cast<wxWindowID>(k);
+  for (size_t k = 0; k < count; ++k) ids[k] = static_cast<wxWindowID>(next + static_cast<int64_t>(k));
+  next += static_cast<int64_t>(count);
   return ids;
 }
 

@@ -24,7 +24,7 @@
 #include "pluginhost/plugin_module.h"
 #include "render/drawing.h"
 
-using qorl::ui::guarded;
+using qorl::editor::guarded;
 
 qorlMainFrame* create(wxWindow* parent) { return new qorlMainFrame(parent); }
 
@@ -43,7 +43,7 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
       viewOptions(session.viewOptions()) {
   // A plugin that fails shows its error in the status bar of the main window.
   qorl::plugins::setStatusSink([](const std::string& line) {
-    if (qorlMainFrame* frame = qorl::ui::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
+    if (qorlMainFrame* frame = qorl::editor::liveMainWindow()) frame->SetStatusText(wxString::FromUTF8(line));
   });
   // Plugins run their top-level code before any window exists.
   if (Py_IsInitialized()) {
@@ -54,18 +54,18 @@ qorlMainFrame::qorlMainFrame(wxWindow* parent, const qorl::plugins::PluginRoots&
   }
   _init_ctrls(parent);
   init_ctrls(parent);
-  qorl::ui::restoreRemembered(*this, remembered_);
+  qorl::editor::restoreRemembered(*this, remembered_);
   setUpFileDrops();
-  qorl::ui::mainWindowCreated(this);
+  qorl::editor::mainWindowCreated(this);
 }
 
 qorlMainFrame::~qorlMainFrame() {
-  qorl::ui::mainWindowDestroyed(this);
+  qorl::editor::mainWindowDestroyed(this);
   timer.Stop();
   recoveryTimer_.Stop();
   // The textures belong to the view's context, which goes with the display
   // window after this; free them while it can still be made current.
-  qorl::ui::runGuarded("closing the main window", [this] {
+  qorl::editor::runGuarded("closing the main window", [this] {
     if (sprite && glcanvas && glcanvas->MakeCurrent()) qorl::releaseDrawing(*sprite);
   });
 }
@@ -129,32 +129,32 @@ void qorlMainFrame::init_ctrls(wxWindow* /*parent*/) {
   timer.SetOwner(this, ID_Timer);
   Bind(wxEVT_TIMER, guarded(this, &qorlMainFrame::Notify, "Notify"), ID_Timer);
 
-  menubar = qorl::ui::buildMenuBar(*this);
+  menubar = qorl::editor::buildMenuBar(*this);
   SetMenuBar(menubar);
   // The view's window has no menus: the main window's shortcuts work there
   // too, so that Ctrl+Z or Ctrl+K need no click on the main window first.
-  qorl::ui::shareMenuShortcuts(*menubar, *display, *this);
-  keys_ = std::make_unique<qorl::ui::EditorKeys>(*this);
+  qorl::editor::shareMenuShortcuts(*menubar, *display, *this);
+  keys_ = std::make_unique<qorl::editor::EditorKeys>(*this);
 
   dialog = nullptr;
 
   Bind(wxEVT_CLOSE_WINDOW, guarded(this, &qorlMainFrame::closeWindow, "closeWindow"));
   recoveryTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    qorl::ui::runGuarded("recovery copy", [this] {
+    qorl::editor::runGuarded("recovery copy", [this] {
       if (auto due = session.writeRecoveryCopy(wxGetLocalTimeMillis().GetValue()))
         recoveryTimer_.StartOnce(static_cast<int>(*due));
     });
   });
   documentStateChanged();
 
-  qorl::ui::bindWindowShortcuts(*this, *this);
+  qorl::editor::bindWindowShortcuts(*this, *this);
 
   toolbar->Realize();
   // The slider's room is known once the toolbar is laid out, and changes
   // with the window's width and the spin control's (wider for more digits).
   auto refit = [this](wxSizeEvent& event) {
     event.Skip();
-    CallAfter([this] { qorl::ui::runGuarded("fitting the toolbar", [this] { fitFrameSlider(); }); });
+    CallAfter([this] { qorl::editor::runGuarded("fitting the toolbar", [this] { fitFrameSlider(); }); });
   };
   toolbar->Bind(wxEVT_SIZE, refit);
   animspin->Bind(wxEVT_SIZE, refit);
@@ -200,7 +200,7 @@ void qorlMainFrame::fitFrameSlider() {
 
 // The registry's tools, then the animation spin control and the frame slider.
 void qorlMainFrame::buildToolbar() {
-  qorl::ui::addToolbarTools(*this, toolbar);
+  qorl::editor::addToolbarTools(*this, toolbar);
   toolbar->AddSeparator();
   animspin = new CompactSpinCtrl(toolbar, wxID_SPIN, "0", wxDefaultPosition, wxSize(kSpinWidth, -1),
                                  wxSP_ARROW_KEYS, 0, 0, 0);
@@ -238,7 +238,7 @@ void qorlMainFrame::draw() {
     CallAfter([this] { startUp_.run(); });
     if (onFirstPaint) CallAfter([this] { onFirstPaint(); });
   }
-  qorl::ui::drawViewPicture(session);
+  qorl::editor::drawViewPicture(session);
 }
 
 void qorlMainFrame::updateDisplay() { glcanvas->Refresh(false); }
@@ -248,7 +248,7 @@ void qorlMainFrame::setViewZoom(double zoom) {
   updateDisplay();
 }
 
-void qorlMainFrame::viewOptionsChanged() { qorl::ui::syncMenuChecks(*this); }
+void qorlMainFrame::viewOptionsChanged() { qorl::editor::syncMenuChecks(*this); }
 
 void qorlMainFrame::showDisplay(wxCommandEvent&) { runCommand("showDisplay"); }
 
@@ -260,4 +260,4 @@ void qorlMainFrame::showDisplayWindow(bool inFront) {
   if (inFront) display->Raise();
 }
 
-void qorlMainFrame::reportError(const char* where) noexcept { qorl::ui::reportHandlerError(where); }
+void qorlMainFrame::reportError(const char* where) noexcept { qorl::editor::reportHandlerError(where); }

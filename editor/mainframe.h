@@ -40,7 +40,7 @@ class wxScrollEvent;
 class qorlImageList;
 
 namespace qorl {
-namespace ui {
+namespace editor {
 class EditorKeys;
 }
 struct PluginModule;  // a discovered plugin (pluginhost/)
@@ -131,7 +131,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool runCommand(const qorl::Command& command, int image = -1);
   bool runCommand(std::string_view name) { return runCommand(*qorl::findCommand(name)); }
   // What commands ask of the window: dialogs, the view, plugins.
-  qorl::ui::EditorHost host{*this};
+  qorl::editor::EditorHost host{*this};
 
   // ---- animation structure (Edit menu): forwarders into the registry -------
   void addAnim(wxCommandEvent& event);
@@ -194,7 +194,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   bool askSavePath(std::string& path) override;
   // "Save changes to NAME?" with Save, Discard and Cancel (answered from
   // qorl.queue_dialog_answers while answers are queued).
-  qorl::ui::SaveChanges askSaveChanges(const std::string& name) override;
+  qorl::SaveChanges askSaveChanges(const std::string& name) override;
   // Makes `document` current (EditorSession::setDocument).
   bool setDocument(std::shared_ptr<qorl::Sprite> document, const std::function<bool()>& mayReplace = {});
   // Drops the current document (and its textures): the window shows none.
@@ -312,11 +312,11 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
   // the image list's life and the work after the first repaint.
   void storeWindowPlaces();  // with the view options, then saved
   qorl::RememberedState remembered_{qorl::EditorSettings::defaultPath(),
-                                    qorl::ui::rememberedSurroundings(*this)};
-  qorl::ui::ImageListHost imageList_{*this, remembered_};
-  qorl::ui::StartUpWork startUp_{*this, session};
+                                    qorl::editor::rememberedSurroundings(*this)};
+  qorl::editor::ImageListHost imageList_{*this, remembered_};
+  qorl::editor::StartUpWork startUp_{*this, session};
   int statusNameWidth_ = -1;                    // the width of the status bar's document field
-  std::unique_ptr<qorl::ui::EditorKeys> keys_;  // the view's and lists' keys
+  std::unique_ptr<qorl::editor::EditorKeys> keys_;  // the view's and lists' keys
 };
 
 // The main window unit's factory, as the application calls it.

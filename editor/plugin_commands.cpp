@@ -17,7 +17,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -151,9 +151,9 @@ void reloadPlugins(qorlMainFrame& frame) {
   }
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor
 
-void qorlMainFrame::pluginmenu(wxCommandEvent& event) { qorl::ui::runPluginCommand(*this, event.GetId()); }
+void qorlMainFrame::pluginmenu(wxCommandEvent& event) { qorl::editor::runPluginCommand(*this, event.GetId()); }
 void qorlMainFrame::pluginmenuRepeat(wxCommandEvent&) { runCommand("pluginmenuRepeat"); }
-void qorlMainFrame::helpmenu(wxCommandEvent& event) { qorl::ui::showPluginHelp(*this, event.GetId()); }
+void qorlMainFrame::helpmenu(wxCommandEvent& event) { qorl::editor::showPluginHelp(*this, event.GetId()); }
 void qorlMainFrame::reload(wxCommandEvent&) { runCommand("reload"); }

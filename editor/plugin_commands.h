@@ -8,7 +8,7 @@
 
 class qorlMainFrame;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // The plugin behind Plugins menu id `id`, as one undo step.
 void runPluginCommand(qorlMainFrame& frame, int id);
@@ -18,4 +18,4 @@ void runChosenPlugin(qorlMainFrame& frame, plugins::PluginKind kind);
 void showPluginHelp(qorlMainFrame& frame, int id);
 void reloadPlugins(qorlMainFrame& frame);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

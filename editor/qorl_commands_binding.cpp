@@ -16,7 +16,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -167,4 +167,4 @@ void bindCommands(WindowClass& cls) {
   bindOperations(cls);
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -179,4 +179,4 @@ void bindControls(py::module_& m, WindowClass& cls) {
       "when the block raises, they are rolled back.");
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -10,7 +10,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -74,4 +74,4 @@ void bindDialogs(py::module_& m) {
         "were.");
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

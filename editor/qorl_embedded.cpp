@@ -4,4 +4,4 @@
 
 #include "editor/qorl_module.h"
 
-PYBIND11_EMBEDDED_MODULE(qorl, m) { qorl::ui::bindQorlModule(m); }
+PYBIND11_EMBEDDED_MODULE(qorl, m) { qorl::editor::bindQorlModule(m); }

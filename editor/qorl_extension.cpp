@@ -4,4 +4,4 @@
 
 #include "editor/qorl_module.h"
 
-PYBIND11_MODULE(qorl, m) { qorl::ui::bindQorlModule(m); }
+PYBIND11_MODULE(qorl, m) { qorl::editor::bindQorlModule(m); }

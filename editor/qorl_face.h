@@ -11,7 +11,7 @@
 
 class qorlMainFrame;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // A closed top-level window lives on until the event loop is next idle;
 // from its closing on it counts as gone.
@@ -45,4 +45,4 @@ void bindImageCommands(WindowClass& cls);
 // that plugins have always called.
 void bindCommands(WindowClass& cls);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

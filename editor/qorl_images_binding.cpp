@@ -10,7 +10,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -108,4 +108,4 @@ void bindImageCommands(WindowClass& cls) {
       py::arg("rgba"), py::arg("imageNum"));
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -15,7 +15,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 bool closing(qorlMainFrame* frame) {
   return frame->IsBeingDeleted() || (wxTheApp && wxTheApp->IsScheduledForDestruction(frame));
@@ -118,7 +118,7 @@ void bindQorlModule(py::module_& m) {
           qorl::plugins::callPlugin(call->where, [&] { call->fn(*call->args); });
           // What the call changed in the document outside any step is one step.
           if (qorlMainFrame* frame = liveMainWindow()) {
-            qorl::ui::runGuarded("recording the changes of a deferred call",
+            qorl::editor::runGuarded("recording the changes of a deferred call",
                                  [&] { frame->recordChanges("Change"); });
           }
         });
@@ -129,4 +129,4 @@ void bindQorlModule(py::module_& m) {
       "status bar.");
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

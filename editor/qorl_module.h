@@ -14,7 +14,7 @@
 
 class qorlMainFrame;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // Defines the module's contents in `m` (made a module elsewhere, in one line:
 // editor/qorl_extension.cpp).
@@ -30,4 +30,4 @@ void mainWindowDestroyed(qorlMainFrame* frame);
 // The Python object standing for `frame`: the one handed to plugins.
 pybind11::object pythonWindow(qorlMainFrame* frame);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

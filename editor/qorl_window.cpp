@@ -15,7 +15,7 @@
 
 namespace py = pybind11;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -187,4 +187,4 @@ void bindViewOptions(WindowClass& cls) {
       "the onion skin and the filtering included. RuntimeError when the view cannot draw.");
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -16,7 +16,7 @@
 #include "editor/mainframe.h"
 #include "session/command_ids.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 namespace {
 
@@ -141,12 +141,12 @@ void openRecent(qorlMainFrame& frame, RememberedState& remembered, int id) {
   }
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor
 
 // ---- the main window's entry points ------------------------------------------
 
 void qorlMainFrame::openRecent(wxCommandEvent& event) {
-  qorl::ui::openRecent(*this, remembered_, event.GetId());
+  qorl::editor::openRecent(*this, remembered_, event.GetId());
 }
 
-void qorlMainFrame::storeWindowPlaces() { qorl::ui::storeRemembered(*this, remembered_); }
+void qorlMainFrame::storeWindowPlaces() { qorl::editor::storeRemembered(*this, remembered_); }

@@ -12,7 +12,7 @@
 class qorlMainFrame;
 class qorlImageList;
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 // What the remembered state asks of the main window's surroundings: saving
 // once the window's events of the moment are handled, the screens' work
@@ -34,4 +34,4 @@ void keepImageListPlace(const qorlImageList* list, RememberedState& remembered);
 // is gone is taken off the list, with a message.
 void openRecent(qorlMainFrame& frame, RememberedState& remembered, int id);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

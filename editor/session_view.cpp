@@ -138,7 +138,7 @@ void qorlMainFrame::playbackChanged() {
     timer.Stop();
 }
 
-void qorlMainFrame::playbackSpeedChanged() { qorl::ui::syncMenuChecks(*this); }
+void qorlMainFrame::playbackSpeedChanged() { qorl::editor::syncMenuChecks(*this); }
 
 void qorlMainFrame::prepareDrawing(qorl::Sprite& document) {
   if (!glcanvas->MakeCurrent()) throw std::runtime_error("the view's OpenGL context cannot be made current");
@@ -150,5 +150,5 @@ void qorlMainFrame::releaseDrawing(qorl::Sprite& document) {
 }
 
 void qorlMainFrame::runSoon(std::function<void()> work) {
-  CallAfter([work = std::move(work)] { qorl::ui::runGuarded("freeing a replaced document", work); });
+  CallAfter([work = std::move(work)] { qorl::editor::runGuarded("freeing a replaced document", work); });
 }

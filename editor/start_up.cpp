@@ -12,7 +12,7 @@
 #include "format/recovery_store.h"
 #include "session/editor_session.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 void StartUpWork::run() {
   if (offerRecovery_) runGuarded("recovering unsaved work", [this] { offerRecoveryNow(); });
@@ -45,7 +45,7 @@ void StartUpWork::offerRecoveryNow() {
   }
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor
 
 // ---- the main window's entry point -------------------------------------------
 

@@ -13,7 +13,7 @@ namespace qorl {
 class EditorSession;
 }
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 class StartUpWork {
  public:
@@ -37,4 +37,4 @@ class StartUpWork {
   std::string file_;
 };
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -18,11 +18,11 @@ qorlThumbnailStrip::qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> siz
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetScrollRate(kScrollRate, kScrollRate);
   showImages(std::move(sizes), std::move(makeBitmap));
-  Bind(wxEVT_PAINT, qorl::ui::guarded(this, &qorlThumbnailStrip::paint, "thumbnails: paint"));
-  Bind(wxEVT_LEFT_DOWN, qorl::ui::guarded(this, &qorlThumbnailStrip::leftDown, "thumbnails: left click"));
-  Bind(wxEVT_RIGHT_DOWN, qorl::ui::guarded(this, &qorlThumbnailStrip::rightDown, "thumbnails: right click"));
-  Bind(wxEVT_CONTEXT_MENU, qorl::ui::guarded(this, &qorlThumbnailStrip::contextMenu, "thumbnails: menu"));
-  Bind(wxEVT_MOUSEWHEEL, qorl::ui::guarded(this, &qorlThumbnailStrip::wheel, "thumbnails: wheel"));
+  Bind(wxEVT_PAINT, qorl::editor::guarded(this, &qorlThumbnailStrip::paint, "thumbnails: paint"));
+  Bind(wxEVT_LEFT_DOWN, qorl::editor::guarded(this, &qorlThumbnailStrip::leftDown, "thumbnails: left click"));
+  Bind(wxEVT_RIGHT_DOWN, qorl::editor::guarded(this, &qorlThumbnailStrip::rightDown, "thumbnails: right click"));
+  Bind(wxEVT_CONTEXT_MENU, qorl::editor::guarded(this, &qorlThumbnailStrip::contextMenu, "thumbnails: menu"));
+  Bind(wxEVT_MOUSEWHEEL, qorl::editor::guarded(this, &qorlThumbnailStrip::wheel, "thumbnails: wheel"));
 }
 
 void qorlThumbnailStrip::showImages(std::vector<wxSize> sizes, std::function<wxBitmap(size_t)> makeBitmap) {

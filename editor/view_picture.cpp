@@ -5,7 +5,7 @@
 #include "render/view_background.h"
 #include "session/editor_session.h"
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 void drawViewPicture(const EditorSession& session) {
   const ViewOptions& options = session.viewOptions();
@@ -26,4 +26,4 @@ void drawViewPicture(const EditorSession& session) {
   draw(shown, a, frame, DrawStyle{filter});
 }
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

@@ -6,8 +6,8 @@ namespace qorl {
 class EditorSession;
 }
 
-namespace qorl::ui {
+namespace qorl::editor {
 
 void drawViewPicture(const EditorSession& session);
 
-}  // namespace qorl::ui
+}  // namespace qorl::editor

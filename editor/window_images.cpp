@@ -23,7 +23,7 @@ std::string qorlMainFrame::imageLabel(size_t textureIndex) {
 }
 
 void qorlMainFrame::showImageContextMenu(wxWindow* window, int textureIndex, const wxPoint& where) {
-  std::unique_ptr<wxMenu> menu(qorl::ui::imageContextMenu(*this, textureIndex));
+  std::unique_ptr<wxMenu> menu(qorl::editor::imageContextMenu(*this, textureIndex));
   window->PopupMenu(menu.get(), where);
 }
 

@@ -37,6 +37,9 @@ inline constexpr IdRange kIdRanges[] = {
     // The toolkit's standard ids; only Undo and Redo are used.
     {"the toolkit's standard ids", 4999, 5999},
     {"the main window's own windows and timer", 6000, 6099},
+    // Handed out in turn, a block a document, so that every image list
+    // names its thumbnails with ids no earlier list had.
+    {"the image list's thumbnails", 100000, 2000000000},
 };
 
 constexpr bool idRangesOverlap() {
@@ -136,6 +139,8 @@ enum CommandId : int {
   ID_SHOW_DISPLAY = 700,
   // The main window's windows and timer.
   ID_WINDOW_FIRST = 6000,
+  ID_THUMBNAIL_FIRST = 100000,
+  ID_THUMBNAIL_LAST = 2000000000,
 };
 
 }  // namespace qorl

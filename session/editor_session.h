@@ -58,7 +58,7 @@ class SessionObserver {
   // Runs `work` once the events of the moment are handled, if the window
   // still exists then; without a window, at once.
   virtual void runSoon(std::function<void()> work) { work(); }
-  virtual ui::SaveChanges askSaveChanges(const std::string& /*name*/) { return ui::SaveChanges::Cancel; }
+  virtual SaveChanges askSaveChanges(const std::string& /*name*/) { return SaveChanges::Cancel; }
   virtual bool askOpenPath(std::string& /*path*/) { return false; }
   virtual bool askSavePath(std::string& /*path*/) { return false; }
 };

@@ -2,8 +2,8 @@
 // through its observer, the window shows it).
 #pragma once
 
-namespace qorl::ui {
+namespace qorl {
 
 enum class SaveChanges { Save, Discard, Cancel };
 
-}  // namespace qorl::ui
+}  // namespace qorl

@@ -146,11 +146,11 @@ bool EditorSession::confirmDiscard() {
   closeHeldSteps();
   if (!doc_.document || !modified()) return true;
   switch (observer_.askSaveChanges(documentName())) {
-    case ui::SaveChanges::Save:
+    case SaveChanges::Save:
       return save();  // goes on only once saved
-    case ui::SaveChanges::Discard:
+    case SaveChanges::Discard:
       return true;
-    case ui::SaveChanges::Cancel:
+    case SaveChanges::Cancel:
       break;
   }
   return false;

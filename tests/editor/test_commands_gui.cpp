@@ -83,7 +83,7 @@ TEST_F(Commands, EveryMenuEntryIsARowAndEveryRowOfAMenuIsThere) {
     }
     const Command* command = findCommandById(id);
     ASSERT_NE(command, nullptr) << "no row for " << item->GetItemLabel() << " (" << id << ")";
-    EXPECT_EQ(item->GetItemLabel(), ui::menuText(*command)) << command->name;
+    EXPECT_EQ(item->GetItemLabel(), editor::menuText(*command)) << command->name;
   }
   for (const Command& command : commandRegistry()) {
     if (command.menu != MenuPlace::None) {
@@ -127,12 +127,12 @@ TEST_F(Commands, ByNameAndFromTheMenuAlike) {
     std::vector<std::string> labels;
     for (bool byName : {false, true}) {
       open(c.row);
-      for (const py::object& answer : c.answers) ui::queueDialogAnswer(answer);
+      for (const py::object& answer : c.answers) editor::queueDialogAnswer(answer);
       if (byName)
         window().attr("runCommand")(c.name);
       else
         command(frame, row.id);
-      EXPECT_EQ(ui::dialogAnswersLeft(), 0u);
+      EXPECT_EQ(editor::dialogAnswersLeft(), 0u);
       results.push_back(state());
       labels.push_back(frame->history.undoLabel());
     }

@@ -435,9 +435,9 @@ TEST_F(Documents, TimerTicksAdvancePlayback) {
 TEST(HandlerErrors, PrintedOnStandardErrorAndSwallowed) {
   namespace py = pybind11;
   testing::internal::CaptureStderr();
-  const bool pythonOk = qorl::ui::runGuarded(
+  const bool pythonOk = qorl::editor::runGuarded(
       "pythonHandler", [] { py::exec("def failing():\n    raise ValueError('plugin broke')\nfailing()\n"); });
-  const bool cppOk = qorl::ui::runGuarded("cppHandler", [] { throw std::runtime_error("disk full"); });
+  const bool cppOk = qorl::editor::runGuarded("cppHandler", [] { throw std::runtime_error("disk full"); });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(pythonOk);
   EXPECT_FALSE(cppOk);

@@ -30,7 +30,7 @@ namespace py = pybind11;
 using namespace qorl::test;
 using qorl::Sprite;
 using qorl::Value;
-using qorl::ui::SaveChanges;
+using qorl::SaveChanges;
 
 namespace {
 
@@ -238,7 +238,7 @@ class History : public testing::Test {
 
 TEST_F(History, EveryKindOfStepIsUndoneAndRedoneWithTheControls) {
   using namespace qorl;
-  using namespace qorl::ui;
+  using namespace qorl::editor;
   struct Step {
     const char* name;
     std::function<void(History&)> run;
@@ -583,16 +583,16 @@ TEST_F(History, FileMenuEntriesKeepTheirIdsLabelsAndHelp) {
 TEST_F(History, SaveAsCloseImportAndExport) {
   plugins();
   // Import into an empty window, the importer chosen by name.
-  qorl::ui::queueDialogAnswer(py::str("Test importer"));
+  qorl::editor::queueDialogAnswer(py::str("Test importer"));
   command(frame, qorl::ID_IMPORT);
   ASSERT_TRUE(frame->sprite);
   EXPECT_EQ(frame->lastplug, qorl::ID_PLUGIN_IMPORT_FIRST);
   EXPECT_EQ(status(), "Untitled (modified)");  // never saved
 
-  qorl::ui::queueDialogAnswer(py::int_(0));
+  qorl::editor::queueDialogAnswer(py::int_(0));
   command(frame, qorl::ID_EXPORT);
   EXPECT_EQ(py::len(frame->exportplugins[0]->module.attr("calls")), 1u);
-  qorl::ui::queueDialogAnswer(py::none());  // cancelled: nothing runs
+  qorl::editor::queueDialogAnswer(py::none());  // cancelled: nothing runs
   command(frame, qorl::ID_EXPORT);
   EXPECT_EQ(py::len(frame->exportplugins[0]->module.attr("calls")), 1u);
 
@@ -609,9 +609,9 @@ TEST_F(History, SaveAsCloseImportAndExport) {
 
   // No exporter at all: a message says so (answered "ok").
   frame->exportplugins.clear();
-  qorl::ui::queueDialogAnswer(py::str("ok"));
+  qorl::editor::queueDialogAnswer(py::str("ok"));
   command(frame, qorl::ID_EXPORT);
-  EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
+  EXPECT_EQ(qorl::editor::dialogAnswersLeft(), 0u);
 }
 
 // ---- recovery copies ------------------------------------------------------------
@@ -647,7 +647,7 @@ TEST_F(History, ARecoveryCopyFollowsUnsavedChanges) {
   pump(50);
   ASSERT_EQ(recoveryCopies().size(), 1u);
 
-  qorl::ui::queueDialogAnswer(py::bool_(true));  // "Restore unsaved work from ...?"
+  qorl::editor::queueDialogAnswer(py::bool_(true));  // "Restore unsaved work from ...?"
   frame = newFrame(true);
   ASSERT_TRUE(pumpUntil([&] { return frame->sprite != nullptr; }, 5000)) << "nothing restored";
   EXPECT_EQ(stateOf(*frame->sprite), edited);
@@ -668,9 +668,9 @@ TEST_F(History, ADeclinedRecoveryCopyIsRemoved) {
   }
   frame->Destroy();
   pump(20);
-  qorl::ui::queueDialogAnswer(py::bool_(false));
+  qorl::editor::queueDialogAnswer(py::bool_(false));
   frame = newFrame(true);
-  ASSERT_TRUE(pumpUntil([] { return qorl::ui::dialogAnswersLeft() == 0; }, 5000));
+  ASSERT_TRUE(pumpUntil([] { return qorl::editor::dialogAnswersLeft() == 0; }, 5000));
   EXPECT_FALSE(frame->sprite);
   EXPECT_TRUE(recoveryCopies().empty());
 }

@@ -26,7 +26,7 @@
 
 using namespace qorl::test;
 using namespace qorl;
-using namespace qorl::ui;
+using namespace qorl::editor;
 using qorl::recordField;
 using qorl::Value;
 namespace py = pybind11;

@@ -83,7 +83,7 @@ TEST_F(Remembered, OpenRecentListsDocumentsNewestFirstAndKeepsThem) {
   // Choosing an entry opens it as Open does, asking about unsaved changes.
   frame->setExtraX(qorl::Value(int64_t{5}));
   frame->recordChanges("edit");
-  frame->saveChangesAnswers = {qorl::ui::SaveChanges::Cancel};
+  frame->saveChangesAnswers = {qorl::SaveChanges::Cancel};
   command(frame, qorl::ID_RECENT_FIRST + 2);  // b
   EXPECT_EQ(frame->documentPath, dir.path("c.sprite"));
   EXPECT_EQ(frame->saveChangesAsked.size(), 1u);
@@ -99,10 +99,10 @@ TEST_F(Remembered, AGoneDocumentIsTakenOffWithAMessage) {
   std::filesystem::remove(a);
   {
     py::gil_scoped_acquire gil;
-    qorl::ui::queueDialogAnswer(py::str("ok"));  // the message
+    qorl::editor::queueDialogAnswer(py::str("ok"));  // the message
   }
   command(frame, qorl::ID_RECENT_FIRST + 1);
-  EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u) << "no message was shown";
+  EXPECT_EQ(qorl::editor::dialogAnswersLeft(), 0u) << "no message was shown";
   EXPECT_EQ(frame->documentPath, b);  // nothing else opened
   EXPECT_EQ(frame->recentFiles(), (std::vector<std::string>{b}));
   EXPECT_EQ(stored().recentFiles(), frame->recentFiles());

@@ -15,7 +15,7 @@
 
 using namespace qorl::test;
 using namespace qorl;
-using namespace qorl::ui;
+using namespace qorl::editor;
 using qorl::List;
 using qorl::recordField;
 using qorl::Value;

@@ -69,12 +69,12 @@ TEST_F(TimingGui, DurationsFromPythonAndTheEditMenu) {
   EXPECT_EQ(first["duration"].cast<int>(), 40);
 
   // A whole animation at once: one undo step; cancelled, nothing.
-  qorl::ui::queueDialogAnswer(py::int_(250));
+  qorl::editor::queueDialogAnswer(py::int_(250));
   command(frame, qorl::ID_SET_FRAME_DURATIONS);
-  EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
+  EXPECT_EQ(qorl::editor::dialogAnswersLeft(), 0u);
   const qorl::List& frames = frame->sprite->animations()[0].asList();
   for (const qorl::Value& f : frames) EXPECT_EQ(qorl::frameDuration(f), 250);
-  qorl::ui::queueDialogAnswer(py::none());
+  qorl::editor::queueDialogAnswer(py::none());
   w.attr("setFrameDurations")();
   EXPECT_EQ(qorl::frameDuration(frames[2]), 250);
   w.attr("undo")();

@@ -20,7 +20,7 @@
 namespace py = pybind11;
 using namespace qorl::test;
 using namespace qorl;
-using namespace qorl::ui;
+using namespace qorl::editor;
 using qorl::recordField;
 using qorl::Value;
 

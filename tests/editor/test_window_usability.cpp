@@ -155,8 +155,8 @@ TEST(FileNames, NamesThatAreNotUtf8KeepTheirBytes) {
   ASSERT_TRUE(pumpUntil([&] { return frame->glcanvas->MakeCurrent(); }));
   {
     pybind11::gil_scoped_acquire gil;
-    qorl::ui::queueDialogAnswer(pybind11::bytes(opened));
-    qorl::ui::queueDialogAnswer(pybind11::bytes(saved));
+    qorl::editor::queueDialogAnswer(pybind11::bytes(opened));
+    qorl::editor::queueDialogAnswer(pybind11::bytes(saved));
   }
   command(frame, qorl::ID_OPEN);
   ASSERT_NE(frame->sprite, nullptr) << "not opened";

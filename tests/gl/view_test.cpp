@@ -46,7 +46,7 @@ class FakeMediator : public qorlGLMediator {
   void mouseUp(wxMouseEvent& e) override { record(e); }
   void mouseMove(wxMouseEvent& e) override { record(e); }
   // As the main window does: through the handler guard's report.
-  void reportError(const char* where) noexcept override { ui::reportHandlerError(where); }
+  void reportError(const char* where) noexcept override { editor::reportHandlerError(where); }
   void record(wxMouseEvent& e) {
     mouse.push_back({e.GetEventType(), e.GetPosition()});
     if (onMouse) onMouse(e);

@@ -162,7 +162,7 @@ class LayerTableTest(unittest.TestCase):
 |---|---|---|---|
 | 1 | `model/` | `qorl_model` | nothing |
 | 2 | `render/` | `qorl_drawing` | `model/`, OpenGL |
-| 3 | `editor/` | `qorl_ui` | `model/`, `render/`, wxWidgets, OpenGL |
+| 3 | `editor/` | `qorl_editor` | `model/`, `render/`, wxWidgets, OpenGL |
 
 Text after the table.
 """)

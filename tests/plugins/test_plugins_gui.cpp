@@ -360,7 +360,7 @@ TEST_F(PluginsTest, AnImporterResultThatIsNoSoundSpriteChangesNothing) {
   imp.attr("result") = "document(frames=4)";
   eval("qorl.queue_dialog_answers('discard')");
   command(310);
-  EXPECT_EQ(qorl::ui::dialogAnswersLeft(), 0u);
+  EXPECT_EQ(qorl::editor::dialogAnswersLeft(), 0u);
   EXPECT_NE(frame->sprite, before);
   EXPECT_EQ(frame->animspin->GetMax(), 1);
   EXPECT_EQ(frame->frameslider->GetValue(), 1);

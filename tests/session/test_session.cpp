@@ -30,7 +30,7 @@ using test::TempDir;
 // questions from queues (an empty queue is Cancel).
 class FakeWindow : public SessionObserver {
  public:
-  std::deque<ui::SaveChanges> saveChangesAnswers;
+  std::deque<SaveChanges> saveChangesAnswers;
   std::deque<std::string> openAnswers, saveAnswers;
   std::vector<std::string> askedAbout;
   int repaints = 0, playbackChanges = 0, imageLists = 0, prepared = 0, released = 0;
@@ -65,10 +65,10 @@ class FakeWindow : public SessionObserver {
     soon.clear();
     for (auto& w : work) w();
   }
-  ui::SaveChanges askSaveChanges(const std::string& name) override {
+  SaveChanges askSaveChanges(const std::string& name) override {
     askedAbout.push_back(name);
-    if (saveChangesAnswers.empty()) return ui::SaveChanges::Cancel;
-    const ui::SaveChanges answer = saveChangesAnswers.front();
+    if (saveChangesAnswers.empty()) return SaveChanges::Cancel;
+    const SaveChanges answer = saveChangesAnswers.front();
     saveChangesAnswers.pop_front();
     return answer;
   }
@@ -569,18 +569,18 @@ TEST_F(SessionTest, UnsavedChangesDecisions) {
   EXPECT_EQ(window.askedAbout, std::vector<std::string>{"other.sprite"});
   EXPECT_EQ(session.document()->getNFrames(0), 6);
 
-  window.saveChangesAnswers = {ui::SaveChanges::Save};  // and the Save dialog cancelled
+  window.saveChangesAnswers = {SaveChanges::Save};  // and the Save dialog cancelled
   session.loadFile(first);
   EXPECT_EQ(session.document()->getNFrames(0), 6);
 
-  window.saveChangesAnswers = {ui::SaveChanges::Save};
+  window.saveChangesAnswers = {SaveChanges::Save};
   window.saveAnswers = {dir.path("saved.sprite")};
   session.loadFile(first);
   EXPECT_EQ(session.document()->getNFrames(0), 2);
   EXPECT_EQ(readSpriteFile(dir.path("saved.sprite")).getNFrames(0), 6);
 
   run("addFrame");
-  window.saveChangesAnswers = {ui::SaveChanges::Discard};
+  window.saveChangesAnswers = {SaveChanges::Discard};
   window.openAnswers = {other};
   session.play(true, 0);
   session.open();  // stops playback, asks, opens

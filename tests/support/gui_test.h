@@ -42,12 +42,12 @@ class TestFrame : public qorlMainFrame {
 
   // "Save changes to NAME?": each question takes the next answer; with none
   // queued the answer is Discard (what a test not about the question wants).
-  std::deque<ui::SaveChanges> saveChangesAnswers;
+  std::deque<SaveChanges> saveChangesAnswers;
   std::vector<std::string> saveChangesAsked;  // the names asked about
-  ui::SaveChanges askSaveChanges(const std::string& name) override {
+  SaveChanges askSaveChanges(const std::string& name) override {
     saveChangesAsked.push_back(name);
-    if (saveChangesAnswers.empty()) return ui::SaveChanges::Discard;
-    const ui::SaveChanges answer = saveChangesAnswers.front();
+    if (saveChangesAnswers.empty()) return SaveChanges::Discard;
+    const SaveChanges answer = saveChangesAnswers.front();
     saveChangesAnswers.pop_front();
     return answer;
   }
