@@ -69,7 +69,7 @@ class RunScripts(unittest.TestCase):
              'File "%s", line 3, in <module>' % self.path("s.py")),
             ("import sprite\nsprite.load('missing.sprite')\n", 1,
              "FileNotFoundError: [Errno 2] missing.sprite: cannot open"),
-            ("import sprite\nsprite.load('red.png')\n", 1, "ValueError: "),
+            ("import sprite\nsprite.load('red.png')\n", 1, "sprite.SpriteError: "),
             ("import sprite\nsprite.save(sprite.load('doc.sprite'), 'no/such/dir.sprite')\n", 1, "OSError"),
         ]
         for body, status, message in cases:

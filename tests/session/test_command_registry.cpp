@@ -11,11 +11,13 @@
 #include "format/recovery_store.h"
 #include "session/command_registry.h"
 #include "session/editor_session.h"
+#include "tests/support/answering_host.h"
 #include "tests/support/document_builder.h"
 
 namespace qorl {
 namespace {
 
+using test::AnsweringHost;
 using test::DocumentBuilder;
 
 TEST(CommandRegistry, EveryRowHasItsOwnNameIdAndShortcut) {
@@ -95,21 +97,6 @@ TEST(CommandRegistry, TheOriginalIdsStay) {
 }
 
 class QuietWindow : public SessionObserver {};
-
-// Answers as a person could: one more than the number offered, the first choice.
-class AnsweringHost : public CommandHost {
- public:
-  std::optional<long> askNumber(const std::string&, const std::string&, long value, long,
-                                long maximum) override {
-    return std::min(value + 1, maximum);
-  }
-  std::optional<size_t> askChoice(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return 0;
-  }
-  std::vector<std::string> messages;
-  void showMessage(const std::string& text, const std::string&) override { messages.push_back(text); }
-};
 
 // A row that cannot run changes nothing and says so; a row with an undo
 // label runs as exactly one step of that name, also when it asks first.

@@ -17,12 +17,14 @@
 #include "format/sprite_file.h"
 #include "session/command_registry.h"
 #include "session/editor_session.h"
+#include "tests/support/answering_host.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace qorl {
 namespace {
 
+using test::AnsweringHost;
 using test::DocumentBuilder;
 using test::TempDir;
 
@@ -93,19 +95,6 @@ std::vector<const Command*> editCommands() {
       rows.push_back(&command);
   return rows;
 }
-
-// Answers as a person could: one more than the number offered, the first choice.
-class AnsweringHost : public CommandHost {
- public:
-  std::optional<long> askNumber(const std::string&, const std::string&, long value, long,
-                                long maximum) override {
-    return std::min(value + 1, maximum);
-  }
-  std::optional<size_t> askChoice(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return 0;
-  }
-};
 
 // The document's content as a value of its own (no drawing attributes here).
 Value stateOf(const Sprite& sprite) { return Value(sprite.attributesPtr()).deepCopy(); }
