@@ -251,10 +251,15 @@ int withoutNumpad(int keyCode) {
 const Command* keyCommandFor(int keyCode, int modifiers) {
   // Control and Alt belong to the menus' shortcuts.
   if (modifiers & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)) return nullptr;
-  const std::pair<int, bool> pressed{withoutNumpad(keyCode), (modifiers & wxMOD_SHIFT) != 0};
-  for (const Command& command : commandRegistry())
-    if ((command.shows & kAsKey) && keyOf(command.shortcut) == pressed) return &command;
-  return nullptr;
+  // The key rows' keys, read once: every key press of the view and lists comes here.
+  static const std::map<std::pair<int, bool>, const Command*> keys = [] {
+    std::map<std::pair<int, bool>, const Command*> table;
+    for (const Command& command : commandRegistry())
+      if (command.shows & kAsKey) table.emplace(keyOf(command.shortcut), &command);
+    return table;
+  }();
+  const auto found = keys.find({withoutNumpad(keyCode), (modifiers & wxMOD_SHIFT) != 0});
+  return found == keys.end() ? nullptr : found->second;
 }
 
 void shareMenuShortcuts(wxMenuBar& bar, wxWindow& other, wxWindow& owner) {

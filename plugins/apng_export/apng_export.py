@@ -1,6 +1,6 @@
 """Bundled exporter: the current animation as an animated PNG with full alpha."""
 import qorlimage
-from picture_plugins import APNG, done, export_path, failed, remember, view_filter, with_extension
+from picture_plugins import APNG, export_animation
 
 name = "Export animation as APNG..."
 type = "exporter"
@@ -18,15 +18,4 @@ current animation to the same file again without asking."""
 
 
 def saveSprite(window, document, repeated=0):
-    path = export_path(name, document, repeated, "Export animation as APNG", APNG, "animation.png")
-    if not path:
-        return
-    path = with_extension(path, ".png")
-    animation = window.animspin.GetValue() - 1
-    try:
-        qorlimage.export_apng(document, animation, path, filter=view_filter(window))
-    except (OSError, ValueError, RuntimeError) as error:
-        failed(name, "Exporting the animation", error)
-        return
-    remember(name, path)
-    done(window, "Animation %d written to %s" % (animation + 1, path))
+    export_animation(window, document, repeated, name, "APNG", APNG, ".png", qorlimage.export_apng)

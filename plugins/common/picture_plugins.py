@@ -58,3 +58,22 @@ def view_filter(window):
 
 def done(window, text):
     window.SetStatusText(text)
+
+
+def export_animation(window, document, repeated, plugin, kind, wildcard, extension, write):
+    """An exporter of the current animation: asks for the file (the same one
+    again when repeated), runs write(document, animation, path, filter=...)
+    with the view's filtering, and says in the status bar what was written."""
+    path = export_path(plugin, document, repeated, "Export animation as " + kind, wildcard,
+                       "animation" + extension)
+    if not path:
+        return
+    path = with_extension(path, extension)
+    animation = window.animspin.GetValue() - 1
+    try:
+        write(document, animation, path, filter=view_filter(window))
+    except (OSError, ValueError, RuntimeError) as error:
+        failed(plugin, "Exporting the animation", error)
+        return
+    remember(plugin, path)
+    done(window, "Animation %d written to %s" % (animation + 1, path))

@@ -1,6 +1,6 @@
 """Bundled exporter: the current animation as an animated GIF."""
 import qorlimage
-from picture_plugins import GIF, done, export_path, failed, remember, view_filter, with_extension
+from picture_plugins import GIF, export_animation
 
 name = "Export animation as GIF..."
 type = "exporter"
@@ -23,15 +23,4 @@ same file again without asking."""
 
 
 def saveSprite(window, document, repeated=0):
-    path = export_path(name, document, repeated, "Export animation as GIF", GIF, "animation.gif")
-    if not path:
-        return
-    path = with_extension(path, ".gif")
-    animation = window.animspin.GetValue() - 1
-    try:
-        qorlimage.export_gif(document, animation, path, filter=view_filter(window))
-    except (OSError, ValueError, RuntimeError) as error:
-        failed(name, "Exporting the animation", error)
-        return
-    remember(name, path)
-    done(window, "Animation %d written to %s" % (animation + 1, path))
+    export_animation(window, document, repeated, name, "GIF", GIF, ".gif", qorlimage.export_gif)
