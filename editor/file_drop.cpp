@@ -16,7 +16,8 @@ bool qorlFileDrop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
   // ask about unsaved changes, and a modal question inside the drop's own
   // handling would hold the drag.
   qorlMainFrame* frame = frame_;
-  frame->CallAfter([frame, paths] { qorl::editor::runGuarded("dropFiles", [&] { frame->dropFiles(paths); }); });
+  frame->CallAfter(
+      [frame, paths] { qorl::editor::runGuarded("dropFiles", [&] { frame->dropFiles(paths); }); });
   return !paths.empty();
 }
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "editor/mainframe.h"
-#include "session/command_ids.h"
 #include "editor/thumbnail.h"
 #include "editor/thumbnail_strip.h"
+#include "session/command_ids.h"
 
 namespace {
 

@@ -315,7 +315,7 @@ class qorlMainFrame : public wxFrame, public qorlGLMediator, private qorl::Sessi
                                     qorl::editor::rememberedSurroundings(*this)};
   qorl::editor::ImageListHost imageList_{*this, remembered_};
   qorl::editor::StartUpWork startUp_{*this, session};
-  int statusNameWidth_ = -1;                    // the width of the status bar's document field
+  int statusNameWidth_ = -1;                        // the width of the status bar's document field
   std::unique_ptr<qorl::editor::EditorKeys> keys_;  // the view's and lists' keys
 };
 

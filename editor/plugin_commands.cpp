@@ -153,7 +153,9 @@ void reloadPlugins(qorlMainFrame& frame) {
 
 }  // namespace qorl::editor
 
-void qorlMainFrame::pluginmenu(wxCommandEvent& event) { qorl::editor::runPluginCommand(*this, event.GetId()); }
+void qorlMainFrame::pluginmenu(wxCommandEvent& event) {
+  qorl::editor::runPluginCommand(*this, event.GetId());
+}
 void qorlMainFrame::pluginmenuRepeat(wxCommandEvent&) { runCommand("pluginmenuRepeat"); }
 void qorlMainFrame::helpmenu(wxCommandEvent& event) { qorl::editor::showPluginHelp(*this, event.GetId()); }
 void qorlMainFrame::reload(wxCommandEvent&) { runCommand("reload"); }

@@ -119,7 +119,7 @@ void bindQorlModule(py::module_& m) {
           // What the call changed in the document outside any step is one step.
           if (qorlMainFrame* frame = liveMainWindow()) {
             qorl::editor::runGuarded("recording the changes of a deferred call",
-                                 [&] { frame->recordChanges("Change"); });
+                                     [&] { frame->recordChanges("Change"); });
           }
         });
       },

@@ -20,7 +20,8 @@ qorlThumbnailStrip::qorlThumbnailStrip(wxWindow* parent, std::vector<wxSize> siz
   showImages(std::move(sizes), std::move(makeBitmap));
   Bind(wxEVT_PAINT, qorl::editor::guarded(this, &qorlThumbnailStrip::paint, "thumbnails: paint"));
   Bind(wxEVT_LEFT_DOWN, qorl::editor::guarded(this, &qorlThumbnailStrip::leftDown, "thumbnails: left click"));
-  Bind(wxEVT_RIGHT_DOWN, qorl::editor::guarded(this, &qorlThumbnailStrip::rightDown, "thumbnails: right click"));
+  Bind(wxEVT_RIGHT_DOWN,
+       qorl::editor::guarded(this, &qorlThumbnailStrip::rightDown, "thumbnails: right click"));
   Bind(wxEVT_CONTEXT_MENU, qorl::editor::guarded(this, &qorlThumbnailStrip::contextMenu, "thumbnails: menu"));
   Bind(wxEVT_MOUSEWHEEL, qorl::editor::guarded(this, &qorlThumbnailStrip::wheel, "thumbnails: wheel"));
 }

@@ -3,8 +3,8 @@
 // forever and, for every frame, an `fcTL` (its duration in milliseconds)
 // and its pixels (`IDAT` for the first, `fdAT` for the others). After the
 // first, a frame stores only the rectangle in which it differs from the
-// one before, replacing those pixels (alpha too); the rest stays. libpng compresses each frame; the chunks around them
-// are written here, since Debian's libpng has no APNG support.
+// one before, replacing those pixels (alpha too); the rest stays. libpng compresses each frame; the chunks
+// around them are written here, since Debian's libpng has no APNG support.
 #pragma once
 
 #include <string>

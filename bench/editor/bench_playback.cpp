@@ -13,10 +13,10 @@
 #include <string>
 
 #include "bench/editor/bench_window.h"
-#include "session/command_ids.h"
 #include "editor/mainframe.h"
 #include "model/frame_timing.h"
 #include "model/sprite.h"
+#include "session/command_ids.h"
 
 namespace {
 

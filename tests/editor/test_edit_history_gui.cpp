@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
 #include "editor/thumbnail_strip.h"
@@ -21,6 +20,7 @@
 #include "format/sprite_file.h"
 #include "model/change_count.h"
 #include "pluginhost/plugin_module.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
@@ -28,9 +28,9 @@
 namespace fs = std::filesystem;
 namespace py = pybind11;
 using namespace qorl::test;
+using qorl::SaveChanges;
 using qorl::Sprite;
 using qorl::Value;
-using qorl::SaveChanges;
 
 namespace {
 

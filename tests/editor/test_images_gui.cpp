@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "session/command_ids.h"
-#include "editor/dialogs.h"
 #include "editor/command_menus.h"
+#include "editor/dialogs.h"
 #include "editor/imagelist.h"
 #include "format/sprite_file.h"
 #include "model/image_edits.h"
 #include "pictures/picture_io.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/gui_test.h"

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "session/command_ids.h"
 #include "editor/toolbar_images.h"
 #include "render/scene.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/view_pixels.h"

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "editor/imagelist.h"
-#include "session/settings.h"
 #include "format/sprite_file.h"
+#include "session/command_ids.h"
+#include "session/settings.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
@@ -156,8 +156,7 @@ TEST(RememberedPlaces, WindowsComeBackWhereTheyWere) {
   EXPECT_EQ(second->GetRect(), wxRect(120, 90, 460, 380));
   EXPECT_EQ(second->glcanvas->GetParent()->GetRect(), wxRect(640, 100, 300, 260));
   EXPECT_EQ(second->session.playbackSpeed(), 2.0);
-  EXPECT_TRUE(second->menubar->IsChecked(qorl::ID_PLAYBACK_SPEED_FIRST + 3))
-      << "2x in View > Playback speed";
+  EXPECT_TRUE(second->menubar->IsChecked(qorl::ID_PLAYBACK_SPEED_FIRST + 3)) << "2x in View > Playback speed";
   EXPECT_FALSE(second->viewOptions.smoothScaling);
   EXPECT_TRUE(second->viewOptions.background == colour);
   EXPECT_TRUE(second->viewOptions.onionSkin);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "session/command_ids.h"
 #include "editor/dialogs.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 
@@ -264,7 +264,8 @@ TEST_F(Structure, SubframeCommands) {
     if (c.rowAfter > 0)
       EXPECT_EQ(rowTexts(frame->lparams).at(0), std::to_string(c.after[c.rowAfter - 1]));
     else
-      EXPECT_EQ(rowTexts(frame->lparams, 1), (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
+      EXPECT_EQ(rowTexts(frame->lparams, 1),
+                (std::vector<std::string>{"Extra X", "Extra Y", "Duration (ms)"}));
     EXPECT_EQ(frame->frameslider->GetValue(), 2);
   }
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "model/frame_timing.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "session/command_ids.h"
-#include "session/view_zoom.h"
 #include "pictures/frame_renderer.h"
 #include "render/scene.h"
+#include "session/command_ids.h"
+#include "session/view_zoom.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <set>
 
-#include "session/command_ids.h"
 #include "editor/dialogs.h"
 #include "format/sprite_file.h"
+#include "session/command_ids.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
